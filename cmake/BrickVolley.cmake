@@ -1,0 +1,32 @@
+# bv_module(NAME DIRS d1 [d2...] PUBLIC libs... PRIVATE libs...): a static library from
+# every .cpp directly in the listed folders. New source files are picked up at the next
+# build (CONFIGURE_DEPENDS), so adding a concept to a module needs no edit here.
+function(bv_module name)
+  cmake_parse_arguments(M "" "" "DIRS;PUBLIC;PRIVATE" ${ARGN})
+  set(_src)
+  foreach(_d ${M_DIRS})
+    file(GLOB _s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${_d}/*.cpp)
+    list(APPEND _src ${_s})
+  endforeach()
+  if(NOT _src)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${M_PUBLIC})
+    return()
+  endif()
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${M_PUBLIC} PRIVATE ${M_PRIVATE} bv_warnings)
+endfunction()
+
+# bv_test(NAME DIR LIBS...): one GoogleTest executable from every .cpp in DIR.
+function(bv_test name dir)
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(${name} ${_src})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main bv_warnings)
+  target_compile_definitions(${name} PRIVATE BV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+endfunction()
