@@ -1,0 +1,30 @@
+#include "engine/core/log.h"
+
+#include <cstdio>
+
+namespace bv {
+namespace {
+std::vector<std::string> g_console;
+std::vector<std::string> g_engine;
+bool g_echo = true;
+}  // namespace
+
+void LogConsole(std::string_view line) {
+  g_console.emplace_back(line);
+  if (g_echo) std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+const std::vector<std::string>& ConsoleLines() { return g_console; }
+void ClearConsole() { g_console.clear(); }
+
+void LogEngine(std::string_view tag, std::string_view message) {
+  std::string line = "[" + std::string(tag) + "] " + std::string(message);
+  if (g_echo) std::fprintf(stderr, "%s\n", line.c_str());
+  g_engine.push_back(std::move(line));
+}
+
+const std::vector<std::string>& EngineLines() { return g_engine; }
+void ClearEngineLines() { g_engine.clear(); }
+void SetLogEcho(bool on) { g_echo = on; }
+
+}  // namespace bv
