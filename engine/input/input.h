@@ -1,0 +1,53 @@
+#pragma once
+// What the player did this frame: the pointer (the primary mouse button or a touch) and
+// the keys that went down. Filled at the start of every tick by a feeder (the window, or
+// an input script in headless runs) and read by game code during the tick.
+#include <bitset>
+#include <optional>
+#include <string_view>
+
+namespace bv {
+
+enum class Key : int {
+  Escape, H, Space, Return,
+  A, B, C, D, E, F, G, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Count
+};
+
+// "Escape", "H", ... (letters in either case); nothing for an unknown name.
+std::optional<Key> KeyFromName(std::string_view name);
+std::string_view KeyName(Key key);
+
+struct PointerPosition {
+  float x = 0, y = 0;  // screen pixels, origin at the top-left
+};
+
+class Input {
+ public:
+  // Clears what happened last frame; the held state and position carry over.
+  void BeginFrame();
+
+  // Feeders.
+  void PointerDownAt(PointerPosition p);
+  void PointerMoveTo(PointerPosition p);
+  void PointerUpAt(PointerPosition p);
+  void KeyDown(Key key) { keysDown_.set(static_cast<size_t>(key)); }
+  void SetScreenSize(int width, int height) { width_ = width; height_ = height; }
+
+  // Readers.
+  bool PointerWentDown() const { return wentDown_; }
+  bool PointerWentUp() const { return wentUp_; }
+  bool PointerHeld() const { return held_; }
+  PointerPosition Pointer() const { return position_; }
+  bool KeyWentDown(Key key) const { return keysDown_.test(static_cast<size_t>(key)); }
+  int ScreenWidth() const { return width_; }
+  int ScreenHeight() const { return height_; }
+
+ private:
+  bool wentDown_ = false, wentUp_ = false, held_ = false;
+  PointerPosition position_;
+  std::bitset<static_cast<size_t>(Key::Count)> keysDown_;
+  int width_ = 720, height_ = 1280;
+};
+
+}  // namespace bv

@@ -1,0 +1,395 @@
+#include "engine/prefs/preference_store.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "engine/core/log.h"
+
+namespace bv {
+
+namespace fs = std::filesystem;
+using Kind = PreferenceStore::Entry::Kind;
+
+// ---- MemoryPreferenceStore ----
+
+template <typename T>
+T MemoryPreferenceStore::Read(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return T{};
+  const T* value = std::get_if<T>(&it->second);
+  return value ? *value : T{};
+}
+
+void MemoryPreferenceStore::Write(std::string_view key, Value value) {
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    values_.emplace(std::string(key), std::move(value));
+  } else {
+    it->second = std::move(value);
+  }
+}
+
+int MemoryPreferenceStore::GetInt(std::string_view key) const { return Read<int>(key); }
+float MemoryPreferenceStore::GetFloat(std::string_view key) const { return Read<float>(key); }
+std::string MemoryPreferenceStore::GetString(std::string_view key) const {
+  return Read<std::string>(key);
+}
+bool MemoryPreferenceStore::HasKey(std::string_view key) const { return values_.contains(key); }
+
+void MemoryPreferenceStore::SetInt(std::string_view key, int value) { Write(key, value); }
+void MemoryPreferenceStore::SetFloat(std::string_view key, float value) { Write(key, value); }
+void MemoryPreferenceStore::SetString(std::string_view key, std::string_view value) {
+  Write(key, std::string(value));
+}
+
+void MemoryPreferenceStore::DeleteKey(std::string_view key) {
+  auto it = values_.find(key);
+  if (it != values_.end()) values_.erase(it);
+}
+
+void MemoryPreferenceStore::DeleteAll() { values_.clear(); }
+
+std::vector<PreferenceStore::Entry> MemoryPreferenceStore::Entries() const {
+  std::vector<Entry> entries;
+  entries.reserve(values_.size());
+  for (const auto& [key, value] : values_) {
+    Entry& e = entries.emplace_back();
+    e.key = key;
+    e.kind = static_cast<Kind>(value.index());
+    if (const int* i = std::get_if<int>(&value)) e.i = *i;
+    if (const float* f = std::get_if<float>(&value)) e.f = *f;
+    if (const std::string* s = std::get_if<std::string>(&value)) e.s = *s;
+  }
+  return entries;
+}
+
+// ---- The SQLite file ----
+
+namespace {
+
+// `kind` is stored beside an untyped `value` column: with no declared type SQLite keeps each
+// value exactly as bound (a float goes in as a double, which holds every float exactly).
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"
+    " WITHOUT ROWID";
+const std::vector<std::string> kColumns = {"key", "kind", "value"};
+
+// Why an attempt to open failed decides what Open does next: a file that is not a store is
+// set aside; anything else (permissions, a full disk, a folder in the way) would fail the
+// same way with a fresh file, so renaming the old one would only lose it.
+enum class Failure { None, NotAStore, CannotWrite };
+
+bool IsCorruption(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(stmt); }
+};
+
+}  // namespace
+
+struct SqlitePreferenceStore::Database {
+  sqlite3* db = nullptr;
+  // Cached for the life of the store: every Set and Delete runs one of these.
+  Statement save;
+  Statement erase;
+  Statement eraseAll;
+  Failure failure = Failure::None;
+  std::string reason;
+
+  // close_v2 because the cached statements are finalized after this body, by their own
+  // destructors; the connection closes (and checkpoints the WAL) once the last one goes.
+  ~Database() { sqlite3_close_v2(db); }
+
+  // Opens, checks and loads `file` into `values`; on failure `failure` and `reason` say why.
+  static std::unique_ptr<Database> Attempt(const fs::path& file, MemoryPreferenceStore& values) {
+    auto db = std::make_unique<Database>();
+    values.DeleteAll();
+    if (db->OpenFile(file) && db->CheckShape()) db->Load(values);
+    return db;
+  }
+
+  bool Fail(int rc, std::string_view during) {
+    failure = IsCorruption(rc) ? Failure::NotAStore : Failure::CannotWrite;
+    reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // Which step failed only helps with the environment failures; corruption says enough.
+    if (failure == Failure::CannotWrite) reason = std::string(during) + ": " + reason;
+    return false;
+  }
+  bool FailShape(std::string why) {
+    failure = Failure::NotAStore;
+    reason = std::move(why);
+    return false;
+  }
+
+  bool Prepare(Statement& s, const char* sql) {
+    int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s.stmt, nullptr);
+    return rc == SQLITE_OK || Fail(rc, sql);
+  }
+
+  // Runs `sql` and collects the first column of every row as text.
+  bool Query(const char* sql, std::vector<std::string>* rows) {
+    Statement s;
+    if (!Prepare(s, sql)) return false;
+    int rc;
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(s.stmt, 0);
+      if (rows) rows->emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    return rc == SQLITE_DONE || Fail(rc, sql);
+  }
+
+  bool OpenFile(const fs::path& file);
+  bool CheckShape();
+  bool Load(MemoryPreferenceStore& into);
+};
+
+bool SqlitePreferenceStore::Database::OpenFile(const fs::path& file) {
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    Fail(rc, "open");
+    // A store file we may not even read is as good as a corrupt one; the folder is tested
+    // by the rename that follows.
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec) && !std::ifstream(file)) failure = Failure::NotAStore;
+    return false;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  // A second copy of the game may be writing; wait for it rather than call the file broken.
+  sqlite3_busy_timeout(db, 2000);
+
+  std::vector<std::string> mode;
+  if (!Query("PRAGMA journal_mode=WAL", &mode)) return false;
+  if (mode.empty() || mode[0] != "wal") {
+    return Fail(SQLITE_CANTOPEN, "PRAGMA journal_mode=WAL gave " + (mode.empty() ? "" : mode[0]));
+  }
+  return Query("PRAGMA synchronous=FULL", nullptr);
+}
+
+bool SqlitePreferenceStore::Database::CheckShape() {
+  std::vector<std::string> check;
+  if (!Query("PRAGMA quick_check", &check)) return false;
+  if (check.size() != 1 || check[0] != "ok") {
+    return FailShape("integrity check: " + (check.empty() ? std::string("no answer") : check[0]));
+  }
+  std::vector<std::string> objects;
+  if (!Query("SELECT name FROM sqlite_master", &objects)) return false;
+  if (objects.empty()) return Query(kCreateTable, nullptr);
+
+  std::vector<std::string> columns;
+  if (!Query("SELECT name FROM pragma_table_info('prefs') ORDER BY cid", &columns)) return false;
+  if (columns.empty()) return FailShape("an SQLite database without a prefs table");
+  if (columns != kColumns) return FailShape("its prefs table has other columns");
+  return true;
+}
+
+bool SqlitePreferenceStore::Database::Load(MemoryPreferenceStore& into) {
+  Statement s;
+  if (!Prepare(s, "SELECT key, kind, value FROM prefs")) return false;
+  int rc;
+  while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
+    std::string key(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0)));
+    switch (static_cast<Kind>(sqlite3_column_int(s.stmt, 1))) {
+      case Kind::Int:
+        into.SetInt(key, sqlite3_column_int(s.stmt, 2));
+        break;
+      case Kind::Float:
+        // SQLite turns a bound NaN into NULL; it is the only float that reads back as NULL.
+        into.SetFloat(key, sqlite3_column_type(s.stmt, 2) == SQLITE_NULL
+                               ? std::numeric_limits<float>::quiet_NaN()
+                               : static_cast<float>(sqlite3_column_double(s.stmt, 2)));
+        break;
+      case Kind::String: {
+        const char* v = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 2));
+        into.SetString(key, std::string_view(v ? v : "", static_cast<size_t>(
+                                                               sqlite3_column_bytes(s.stmt, 2))));
+        break;
+      }
+      default:
+        break;  // a kind from a later version of the game: reads as missing
+    }
+  }
+  if (rc != SQLITE_DONE) return Fail(rc, "reading the stored values");
+  return Prepare(save, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)") &&
+         Prepare(erase, "DELETE FROM prefs WHERE key = ?1") &&
+         Prepare(eraseAll, "DELETE FROM prefs");
+}
+
+namespace {
+
+// Renames `file` to the first free `<file>.corrupt-<N>`, with its journal, and drops the
+// shared-memory index: a stale journal left beside the path would be replayed into the fresh
+// store.
+std::optional<fs::path> SetAside(const fs::path& file, std::string& error) {
+  std::error_code ec;
+  for (int n = 1; n < 100000; ++n) {
+    fs::path aside = file;
+    aside += ".corrupt-" + std::to_string(n);
+    if (fs::exists(fs::symlink_status(aside, ec))) continue;
+    fs::rename(file, aside, ec);
+    if (ec) {
+      error = ec.message();
+      return std::nullopt;
+    }
+    for (const char* journal : {"-wal", "-journal"}) {
+      fs::path from = file, to = aside;
+      from += journal;
+      to += journal;
+      if (fs::exists(from, ec)) fs::rename(from, to, ec);
+    }
+    fs::path shm = file;
+    shm += "-shm";
+    fs::remove(shm, ec);
+    return aside;
+  }
+  error = "too many set-aside copies already";
+  return std::nullopt;
+}
+
+}  // namespace
+
+// ---- SqlitePreferenceStore ----
+
+SqlitePreferenceStore::SqlitePreferenceStore(fs::path file, std::unique_ptr<Database> db)
+    : file_(std::move(file)), db_(std::move(db)) {}
+
+SqlitePreferenceStore::~SqlitePreferenceStore() = default;
+
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::path& file) {
+  MemoryPreferenceStore values;
+  std::unique_ptr<Database> db;
+  std::string reason;
+
+  std::error_code ec;
+  fs::path folder = file.parent_path();
+  if (!folder.empty()) fs::create_directories(folder, ec);
+  if (ec) {
+    reason = ec.message();
+  } else {
+    db = Database::Attempt(file, values);
+    reason = db->reason;
+    if (db->failure == Failure::NotAStore) {
+      std::string renameError;
+      if (std::optional<fs::path> aside = SetAside(file, renameError)) {
+        LogEngine("prefs", "the store " + file.string() + " is unreadable or corrupt (" +
+                               reason + "); moved it to " + aside->string() +
+                               " and started a fresh store");
+        db = Database::Attempt(file, values);
+        reason = db->reason;
+      } else {
+        reason += "; it could not be moved aside: " + renameError;
+      }
+    }
+    if (db->failure != Failure::None) db.reset();
+  }
+
+  if (!db) {
+    values.DeleteAll();
+    std::string shown = folder.empty() ? std::string(".") : folder.string();
+    LogEngine("prefs", "cannot write the data folder " + shown + " (" + reason +
+                           "): check its permissions or pass --data-dir; settings and progress "
+                           "are kept in memory for this run only");
+  }
+  std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(file, std::move(db)));
+  store->values_ = std::move(values);
+  return store;
+}
+
+bool SqlitePreferenceStore::IsPersistent() const { return db_ != nullptr; }
+
+int SqlitePreferenceStore::GetInt(std::string_view key) const { return values_.GetInt(key); }
+float SqlitePreferenceStore::GetFloat(std::string_view key) const {
+  return values_.GetFloat(key);
+}
+std::string SqlitePreferenceStore::GetString(std::string_view key) const {
+  return values_.GetString(key);
+}
+bool SqlitePreferenceStore::HasKey(std::string_view key) const { return values_.HasKey(key); }
+std::vector<PreferenceStore::Entry> SqlitePreferenceStore::Entries() const {
+  return values_.Entries();
+}
+
+template <typename Bind>
+void SqlitePreferenceStore::Save(std::string_view key, Entry::Kind kind, Bind bindValue) {
+  if (!db_) return;
+  sqlite3_stmt* s = db_->save.stmt;
+  sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int(s, 2, static_cast<int>(kind));
+  bindValue(s);
+  ReportWrite(sqlite3_step(s), key);
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+}
+
+void SqlitePreferenceStore::SetInt(std::string_view key, int value) {
+  values_.SetInt(key, value);
+  Save(key, Kind::Int, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, value); });
+}
+
+void SqlitePreferenceStore::SetFloat(std::string_view key, float value) {
+  values_.SetFloat(key, value);
+  Save(key, Kind::Float, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 3, value); });
+}
+
+void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value) {
+  values_.SetString(key, value);
+  Save(key, Kind::String, [&](sqlite3_stmt* s) {
+    sqlite3_bind_text(s, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+  });
+}
+
+void SqlitePreferenceStore::DeleteKey(std::string_view key) {
+  values_.DeleteKey(key);
+  if (!db_) return;
+  sqlite3_stmt* s = db_->erase.stmt;
+  sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  ReportWrite(sqlite3_step(s), key);
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+}
+
+void SqlitePreferenceStore::DeleteAll() {
+  values_.DeleteAll();
+  if (!db_) return;
+  ReportWrite(sqlite3_step(db_->eraseAll.stmt), "(all keys)");
+  sqlite3_reset(db_->eraseAll.stmt);
+}
+
+// The value stays in memory either way, so the run goes on as if saved; only the first
+// failure is reported, as a full disk would otherwise log on every write.
+void SqlitePreferenceStore::ReportWrite(int sqliteResult, std::string_view key) {
+  if (sqliteResult == SQLITE_DONE || writeFailureReported_) return;
+  writeFailureReported_ = true;
+  LogEngine("prefs", "cannot save " + std::string(key) + " to " + file_.string() + " (" +
+                         sqlite3_errmsg(db_->db) +
+                         "): the change is kept for this run only; later failures are not "
+                         "reported");
+}
+
+// ---- Data folder ----
+
+fs::path DefaultDataFolder() {
+  // XDG asks that a relative XDG_DATA_HOME be ignored.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "brickvolley";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return fs::path(home) / ".local" / "share" / "brickvolley";
+  return fs::path(".") / "brickvolley-data";
+}
+
+}  // namespace bv

@@ -1,0 +1,29 @@
+#include "engine/scene/component.h"
+
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+
+namespace bv {
+
+Component::~Component() = default;
+
+Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+Scene& Component::GetScene() const { return owner_->GetScene(); }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!owner_ || owner_->IsTemplate() || !owner_->ActiveInHierarchy()) return;
+  if (enabled)
+    GetScene().EnableComponent(*this);
+  else
+    GetScene().DisableComponent(*this);
+}
+
+bool Component::IsActiveAndEnabled() const {
+  return enabled_ && owner_ && owner_->ActiveInHierarchy();
+}
+
+bool Component::CallMethod(std::string_view) { return false; }
+
+}  // namespace bv

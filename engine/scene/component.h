@@ -1,0 +1,89 @@
+#pragma once
+// Components live on a GameObject, which owns them. Behaviours (behaviour.h) are the
+// components that game code writes.
+//
+// Lifecycle, per component, in this order:
+//   Awake      once, when its object is first active in the hierarchy: inside the call
+//              that creates the object (or adds the component, or activates the object).
+//   OnEnable   each time it becomes active and enabled (right after Awake the first time).
+//   Start      once, at the start-step of the first frame after it was first enabled, so
+//              whoever created the object can fill its fields in between.
+//   Update     every frame while active and enabled, from the frame Start ran on.
+//   OnContactBegin/Stay/End  from the physics step, with the other object.
+//   OnDisable  each time it stops being active and enabled (also before OnDestroy).
+//   OnDestroy  once, when the destruction of its object takes effect (end of frame).
+// Components of template objects get none of these calls; their copies do.
+#include <memory>
+#include <string_view>
+
+#include "engine/core/clone_map.h"
+#include "engine/core/object.h"
+#include "engine/scene/contact.h"
+
+namespace bv {
+
+class GameObject;
+class Transform;
+class Scene;
+
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  GameObject& GetGameObject() const { return *owner_; }
+  Transform& GetTransform() const;
+  Scene& GetScene() const;
+
+  bool IsEnabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool IsActiveAndEnabled() const;
+
+  template <class T>
+  T* GetComponent() const;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnDestroy() {}
+  virtual void OnContactBegin(const Contact&) {}
+  virtual void OnContactStay(const Contact&) {}
+  virtual void OnContactEnd(const Contact&) {}
+
+  // Calls one of this component's operations by name (delayed calls, animation events).
+  // Override to list the operations that may be called so; false when `method` is unknown.
+  virtual bool CallMethod(std::string_view method);
+
+  // A deep copy with every field; references are remapped afterwards by RemapReferences.
+  virtual std::unique_ptr<Component> Clone() const = 0;
+  // After a template tree was copied: point references into the template at the copies.
+  virtual void RemapReferences(const CloneMap&) {}
+
+ protected:
+  Component() = default;
+  // Copies fields only: the copy belongs to no object until it is attached.
+  Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool live_ = false;  // OnEnable called and OnDisable not yet
+};
+
+// Gives a component its Clone() through its copy constructor.
+template <class Derived, class Base = Component>
+class Cloneable : public Base {
+ public:
+  using Base::Base;
+  std::unique_ptr<Component> Clone() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+}  // namespace bv

@@ -1,0 +1,134 @@
+#pragma once
+// A scene object: a name, a tag, an active flag, its Transform and its components.
+// The Scene creates and destroys GameObjects; everyone else holds ObjectRef<GameObject>.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/object_ref.h"
+#include "engine/scene/component.h"
+#include "engine/scene/transform.h"
+
+namespace bv {
+
+class Scene;
+
+class GameObject : public Object {
+ public:
+  GameObject(Scene& scene, std::string name, bool isTemplate);
+  ~GameObject() override;
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& Tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+
+  bool ActiveSelf() const { return activeSelf_; }
+  // Active itself and every ancestor active; never true for a template object.
+  bool ActiveInHierarchy() const { return activeInHierarchy_; }
+  // Runs OnEnable/OnDisable (and first Awake) on the affected subtree at once; routines of
+  // behaviours that leave the active hierarchy stop.
+  void SetActive(bool active);
+
+  bool IsTemplate() const { return isTemplate_; }
+  bool IsDestroyRequested() const { return destroyRequested_; }
+
+  Transform& GetTransform() { return transform_; }
+  const Transform& GetTransform() const { return transform_; }
+  Scene& GetScene() const { return *scene_; }
+
+  // Adds a component; on a live active object it is woken and enabled at once.
+  template <class T, class... A>
+  T& AddComponent(A&&... args) {
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    T& ref = *c;
+    Attach(std::move(c));
+    return ref;
+  }
+
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  // Depth-first, this object first; skips inactive descendants unless asked not to.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // The child's GameObject at `index`, or null.
+  GameObject* ChildObject(size_t index) const;
+
+ private:
+  friend class Scene;
+  friend class Transform;
+  void Attach(std::unique_ptr<Component> c);
+  void UpdateActiveInHierarchy(bool parentActive);
+  template <class F>
+  void VisitDepthFirst(bool includeInactive, F&& f) const;
+
+  Scene* scene_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool isTemplate_;
+  bool destroyRequested_ = false;
+  bool keepOnLoad_ = false;
+  size_t ownedSlot_ = 0;                        // index in the scene's owned list
+  size_t liveSlot_ = static_cast<size_t>(-1);   // index in the scene's live list
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class F>
+void GameObject::VisitDepthFirst(bool includeInactive, F&& f) const {
+  if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return;
+  if (!f(*this)) return;
+  for (Transform* child : transform_.Children()) {
+    const GameObject& g = child->GetGameObject();
+    if (!includeInactive && !g.activeSelf_) continue;
+    g.VisitDepthFirst(includeInactive, f);
+  }
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  T* found = nullptr;
+  VisitDepthFirst(includeInactive, [&](const GameObject& g) {
+    if (found) return false;
+    found = g.GetComponent<T>();
+    return found == nullptr;
+  });
+  return found;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  VisitDepthFirst(includeInactive, [&](const GameObject& g) {
+    for (T* t : g.GetComponents<T>()) out.push_back(t);
+    return true;
+  });
+  return out;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+  return owner_ ? owner_->GetComponent<T>() : nullptr;
+}
+
+}  // namespace bv

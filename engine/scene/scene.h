@@ -1,0 +1,146 @@
+#pragma once
+// The scene: owns every GameObject (live ones and templates), runs the per-frame steps the
+// engine's tick calls, finds objects, defers destruction and loads scenes from a list.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/routine/scheduler.h"
+#include "engine/scene/game_object.h"
+
+namespace bv {
+
+struct SceneEntry {
+  std::string name;
+  std::function<void(class Scene&)> build;
+};
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // --- Creating ---------------------------------------------------------------------
+  // A new empty active object, at the root or under `parent` (local placement identity).
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // A template root: a prototype tree that is never active and never found by searches.
+  // Build it with CreateTemplateChild and AddComponent, then copy it with Instantiate.
+  GameObject& CreateTemplate(std::string name);
+  GameObject& CreateTemplateChild(GameObject& parent, std::string name);
+
+  // Copies of an object tree (a template or a live object) with every component and field.
+  // The copy keeps the original's local placement, under `parent` or at the root.
+  GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+  // The copy is placed at a world position and rotation, under `parent` if given.
+  GameObject& Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                          Transform* parent = nullptr);
+
+  // Destruction takes effect at the end of the frame (or after `delaySeconds` of game time):
+  // until then the object is still found, still a child of its parent, and readable.
+  void Destroy(GameObject* object, float delaySeconds = 0);
+  // The object and its subtree survive LoadScene.
+  void KeepOnLoad(GameObject& object);
+
+  // --- Finding (objects active in the hierarchy; templates never) ----------------------
+  template <class T>
+  T* FindObjectOfType() const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  GameObject* Find(std::string_view name) const;
+  // Every live object in creation order, active or not (for systems that mirror them).
+  const std::vector<GameObject*>& Objects() const { return objects_; }
+  const std::vector<Transform*>& Roots() const { return roots_; }
+
+  // --- Scene list ----------------------------------------------------------------------
+  void SetSceneList(std::vector<SceneEntry> scenes);
+  size_t SceneCount() const { return sceneList_.size(); }
+  // Loads at once (used at start-up): every object not kept is destroyed, then the
+  // scene's build runs. An index outside the list is refused with a log line.
+  bool LoadSceneNow(int index);
+  // Loads at the end of the current frame.
+  void LoadScene(int index) { pendingLoad_ = index; }
+  int ActiveSceneIndex() const { return activeScene_; }
+
+  // --- Services that systems offer to components (physics world, renderer, ...) --------
+  template <class T>
+  void SetService(T* service) { services_[typeid(T)] = service; }
+  template <class T>
+  T* GetService() const {
+    auto it = services_.find(typeid(T));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // --- Clock, input, routines -----------------------------------------------------------
+  const Time& GetTime() const { return time_; }
+  Input& GetInput() { return input_; }
+  RoutineScheduler& Routines() { return routines_; }
+
+  // --- Frame steps, called by the engine's tick in this order ---------------------------
+  void BeginFrame();       // advances the clock and clears last frame's input events
+  void RunStarts();        // Start for components enabled since the last frame
+  void RunUpdates();       // Update for every started, active and enabled component
+  void RunRoutines();      // routines due this frame, then due delayed calls
+  void FlushDestroys();    // destructions requested so far take effect
+  void RunEndOfFrame();    // routines waiting for the end of the frame, their destroys,
+                           // and a scene load requested during the frame
+  // Destroys everything at once (shutdown).
+  void Clear();
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+
+  GameObject& NewObject(std::string name, bool isTemplate);
+  GameObject& CopyTree(const GameObject& original, Transform* parent, CloneMap& map, bool asTemplate);
+  GameObject& Spawn(const GameObject& original, Transform* parent, const Vector3* position,
+                    const Quaternion* rotation);
+  void Activate(GameObject& object);
+  void Deactivate(GameObject& object);
+  void EnableComponent(Component& c);
+  void DisableComponent(Component& c);
+  void QueueStart(Component& c);
+  void DestroyNow(GameObject& object);
+
+  Time time_;
+  Input input_;
+  RoutineScheduler routines_;
+  std::vector<std::unique_ptr<GameObject>> owned_;  // every object, live and template
+  std::vector<GameObject*> objects_;                // live objects in creation order
+  std::vector<Transform*> roots_;                   // live root transforms in sibling order
+  std::vector<ObjectRef<Component>> startQueue_;
+  std::vector<ObjectRef<GameObject>> destroyQueue_;
+  std::vector<SceneEntry> sceneList_;
+  int activeScene_ = -1;
+  int pendingLoad_ = -1;
+  bool objectsDirty_ = false;
+  std::unordered_map<std::type_index, void*> services_;
+};
+
+template <class T>
+T* Scene::FindObjectOfType() const {
+  for (GameObject* g : objects_)
+    if (g && g->ActiveInHierarchy())
+      if (T* t = g->GetComponent<T>()) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::FindObjectsOfType() const {
+  std::vector<T*> out;
+  for (GameObject* g : objects_)
+    if (g && g->ActiveInHierarchy())
+      for (T* t : g->GetComponents<T>()) out.push_back(t);
+  return out;
+}
+
+}  // namespace bv

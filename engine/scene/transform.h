@@ -1,0 +1,88 @@
+#pragma once
+// The placement of a GameObject: parent, children in sibling order, and local position,
+// rotation and scale. World values are derived from the parent chain on request.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/quaternion.h"
+#include "engine/core/vector3.h"
+
+namespace bv {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& GetGameObject() const { return *owner_; }
+
+  // Hierarchy. A transform's children are in sibling order; index 0 is drawn first.
+  Transform* Parent() const { return parent_; }
+  // Keeps the world placement when `worldPositionStays`, else the local one.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  size_t ChildCount() const { return children_.size(); }
+  Transform* Child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+  const std::vector<Transform*>& Children() const { return children_; }
+  int SiblingIndex() const;
+  // Moves this transform to `index` among its siblings (clamped), shifting the others.
+  void SetSiblingIndex(int index);
+  bool IsChildOf(const Transform& ancestor) const;
+
+  // Local placement, in the parent's space.
+  Vector3 LocalPosition() const { return localPosition_; }
+  void SetLocalPosition(Vector3 p) { localPosition_ = p; Touch(); }
+  Quaternion LocalRotation() const { return localRotation_; }
+  void SetLocalRotation(Quaternion q) { localRotation_ = q; Touch(); }
+  Vector3 LocalScale() const { return localScale_; }
+  void SetLocalScale(Vector3 s) { localScale_ = s; Touch(); }
+  Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
+  void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
+
+  // World placement.
+  Vector3 Position() const;
+  void SetPosition(Vector3 world);
+  Quaternion Rotation() const;
+  void SetRotation(Quaternion world);
+  // Product of the scales up the chain (exact while no rotated parent scales unevenly).
+  Vector3 LossyScale() const;
+  Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
+  void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
+
+  Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
+  Vector3 Right() const { return Rotation() * Vector3::Right(); }
+  Vector3 Up() const { return Rotation() * Vector3::Up(); }
+
+  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 InverseTransformPoint(Vector3 world) const;
+  Vector3 TransformDirection(Vector3 local) const { return Rotation() * local; }
+
+  // Rotates about an axis of this transform's own space.
+  void RotateLocal(Vector3 localAxis, float degrees);
+  // Turns forward towards `worldTarget`, up as close to `up` as it allows.
+  void LookAt(Vector3 worldTarget, Vector3 up = Vector3::Up());
+
+  // Bumped by every change of this transform's own local placement or parent; systems that
+  // mirror transforms (physics) compare it to skip unchanged ones.
+  uint64_t ChangeCount() const { return changes_; }
+  // Bumped by a change anywhere up the chain as well.
+  uint64_t ChainChangeCount() const;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  void Touch() { ++changes_; }
+  void DetachFromParent();
+
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vector3 localPosition_;
+  Quaternion localRotation_;
+  Vector3 localScale_ = Vector3::One();
+  uint64_t changes_ = 0;
+};
+
+}  // namespace bv

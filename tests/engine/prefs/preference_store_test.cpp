@@ -1,0 +1,385 @@
+#include "engine/prefs/preference_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+
+#include "engine/core/log.h"
+
+namespace bv {
+namespace {
+
+namespace fs = std::filesystem;
+using Entry = PreferenceStore::Entry;
+using Kind = Entry::Kind;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "bv-prefs-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const fs::path& file, std::string_view bytes) {
+  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+uint32_t Bits(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+// Every test starts with an empty engine log, so a test can count the lines it caused.
+class QuietLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetLogEcho(false);
+    ClearEngineLines();
+  }
+  void TearDown() override { SetLogEcho(true); }
+};
+
+// ---- Behaviour shared by every store ----
+
+enum class Backend { Memory, Sqlite, SqliteReopened };
+
+class PreferenceStoreTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    SetLogEcho(false);
+    ClearEngineLines();
+    store_ = Make();
+  }
+  void TearDown() override {
+    store_.reset();
+    EXPECT_TRUE(EngineLines().empty()) << EngineLines().front();
+    SetLogEcho(true);
+  }
+
+  PreferenceStore& Store() { return *store_; }
+
+  // What the checks read from. For SqliteReopened that is a fresh store on the same file, so
+  // each case also proves that the file, not just the open store's memory, holds the values.
+  PreferenceStore& Settled() {
+    if (GetParam() == Backend::SqliteReopened) {
+      store_.reset();
+      store_ = Make();
+    }
+    return *store_;
+  }
+
+ private:
+  std::unique_ptr<PreferenceStore> Make() {
+    if (GetParam() == Backend::Memory) return std::make_unique<MemoryPreferenceStore>();
+    auto store = SqlitePreferenceStore::Open(folder_.Path() / "prefs.db");
+    EXPECT_TRUE(store->IsPersistent());
+    return store;
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<PreferenceStore> store_;
+};
+
+INSTANTIATE_TEST_SUITE_P(, PreferenceStoreTest,
+                         ::testing::Values(Backend::Memory, Backend::Sqlite,
+                                           Backend::SqliteReopened),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Backend::Memory: return "Memory";
+                             case Backend::Sqlite: return "Sqlite";
+                             default: return "SqliteReopened";
+                           }
+                         });
+
+TEST_P(PreferenceStoreTest, ValuesReadBackExactly) {
+  const int ints[] = {0, -1, 7, INT_MAX, INT_MIN};
+  const float floats[] = {0.1f,
+                          -0.0f,
+                          1.0f / 3.0f,
+                          std::numeric_limits<float>::denorm_min(),
+                          std::numeric_limits<float>::max(),
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
+  const std::string strings[] = {"", "Level 12", "caf\xC3\xA9 \xE2\x9C\x93", std::string("a\0b", 3),
+                                 std::string(5000, 'x')};
+  for (size_t n = 0; n < std::size(ints); ++n) Store().SetInt("i" + std::to_string(n), ints[n]);
+  for (size_t n = 0; n < std::size(floats); ++n) {
+    Store().SetFloat("f" + std::to_string(n), floats[n]);
+  }
+  for (size_t n = 0; n < std::size(strings); ++n) {
+    Store().SetString("s" + std::to_string(n), strings[n]);
+  }
+  Store().SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+
+  PreferenceStore& store = Settled();
+  for (size_t n = 0; n < std::size(ints); ++n) {
+    EXPECT_EQ(store.GetInt("i" + std::to_string(n)), ints[n]);
+  }
+  // Bit patterns, so that -0.0 and the last bit of 0.1f count.
+  for (size_t n = 0; n < std::size(floats); ++n) {
+    EXPECT_EQ(Bits(store.GetFloat("f" + std::to_string(n))), Bits(floats[n])) << floats[n];
+  }
+  for (size_t n = 0; n < std::size(strings); ++n) {
+    EXPECT_EQ(store.GetString("s" + std::to_string(n)), strings[n]) << n;
+  }
+  EXPECT_TRUE(std::isnan(store.GetFloat("nan")));
+}
+
+TEST_P(PreferenceStoreTest, MissingKeysAndOtherTypesReadAsZero) {
+  Store().SetInt("int", 7);
+  Store().SetFloat("float", 2.5f);
+  Store().SetString("string", "seven");
+  struct Case {
+    const char* key;
+    bool present;
+    int i;
+    float f;
+    const char* s;
+  };
+  const Case cases[] = {
+      {"int", true, 7, 0.0f, ""},
+      {"float", true, 0, 2.5f, ""},
+      {"string", true, 0, 0.0f, "seven"},
+      {"missing", false, 0, 0.0f, ""},
+      {"Int", false, 0, 0.0f, ""},
+  };
+  PreferenceStore& store = Settled();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(store.HasKey(c.key), c.present);
+    EXPECT_EQ(store.GetInt(c.key), c.i);
+    EXPECT_EQ(store.GetFloat(c.key), c.f);
+    EXPECT_EQ(store.GetString(c.key), c.s);
+  }
+}
+
+TEST_P(PreferenceStoreTest, SetReplacesValueAndType) {
+  Store().SetInt("k", 3);
+  Store().SetString("k", "three");
+  EXPECT_EQ(Settled().Entries(), (std::vector<Entry>{{"k", Kind::String, 0, 0.0f, "three"}}));
+  EXPECT_EQ(Settled().GetInt("k"), 0);
+
+  Settled().SetFloat("k", 1.5f);
+  EXPECT_EQ(Settled().GetString("k"), "");
+  EXPECT_EQ(Settled().GetFloat("k"), 1.5f);
+  Settled().SetFloat("k", 2.5f);
+  EXPECT_EQ(Settled().Entries(), (std::vector<Entry>{{"k", Kind::Float, 0, 2.5f, ""}}));
+}
+
+TEST_P(PreferenceStoreTest, DeleteKeyAndDeleteAll) {
+  Store().SetInt("a", 1);
+  Store().SetFloat("b", 2.0f);
+  Store().SetString("c", "3");
+  Store().DeleteKey("b");
+  Store().DeleteKey("never set");
+  EXPECT_FALSE(Settled().HasKey("b"));
+  EXPECT_EQ(Settled().Entries().size(), 2u);
+
+  Settled().DeleteAll();
+  EXPECT_TRUE(Settled().Entries().empty());
+  EXPECT_FALSE(Settled().HasKey("a"));
+
+  // The store stays usable after being emptied.
+  Settled().SetInt("a", 4);
+  EXPECT_EQ(Settled().GetInt("a"), 4);
+}
+
+TEST_P(PreferenceStoreTest, EntriesAreSortedByKey) {
+  Store().SetString("level.2", "b");
+  Store().SetInt("level.10", 10);
+  Store().SetFloat("Volume", 0.5f);
+  Store().SetInt("", -1);
+  EXPECT_EQ(Settled().Entries(), (std::vector<Entry>{
+                                     {"", Kind::Int, -1, 0.0f, ""},
+                                     {"Volume", Kind::Float, 0, 0.5f, ""},
+                                     {"level.10", Kind::Int, 10, 0.0f, ""},
+                                     {"level.2", Kind::String, 0, 0.0f, "b"},
+                                 }));
+}
+
+// ---- The SQLite file ----
+
+class SqlitePreferenceStoreTest : public QuietLog {
+ protected:
+  fs::path File() const { return folder_.Path() / "prefs.db"; }
+  fs::path Aside(int n) const { return File().string() + ".corrupt-" + std::to_string(n); }
+  TempFolder folder_;
+};
+
+TEST_F(SqlitePreferenceStoreTest, EachWriteIsCommittedAtOnce) {
+  fs::path nested = folder_.Path() / "new" / "folder" / "prefs.db";
+  auto writer = SqlitePreferenceStore::Open(nested);
+  ASSERT_TRUE(writer->IsPersistent());
+  writer->SetInt("stage", 4);
+  writer->SetString("name", "x");
+  writer->DeleteKey("name");
+
+  // A second connection sees every change while the writer is still open: nothing waits in
+  // an open transaction for a close that a killed process never reaches.
+  auto reader = SqlitePreferenceStore::Open(nested);
+  EXPECT_TRUE(reader->IsPersistent());
+  EXPECT_EQ(reader->Entries(), writer->Entries());
+  EXPECT_EQ(reader->GetInt("stage"), 4);
+  EXPECT_TRUE(EngineLines().empty());
+  EXPECT_FALSE(fs::exists(nested.string() + ".corrupt-1"));
+}
+
+std::string GarbageBytes() {
+  std::string bytes(3000, '\0');
+  for (size_t n = 0; n < bytes.size(); ++n) bytes[n] = static_cast<char>((n * 7919 + 13) % 251);
+  return bytes;
+}
+
+std::string TruncatedStore(const fs::path& scratch) {
+  {
+    auto store = SqlitePreferenceStore::Open(scratch);
+    for (int n = 0; n < 400; ++n) store->SetString("key" + std::to_string(n), std::string(100, 'v'));
+  }
+  std::string bytes = ReadFile(scratch);
+  return bytes.substr(0, bytes.size() / 2);
+}
+
+std::string DatabaseWith(const fs::path& scratch, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(scratch.c_str(), &db);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  return ReadFile(scratch);
+}
+
+TEST_F(SqlitePreferenceStoreTest, BrokenFileIsSetAsideAndAFreshStoreStarted) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"garbage bytes", GarbageBytes()},
+      {"a truncated store", TruncatedStore(folder_.Path() / "truncated.db")},
+      {"another program's database",
+       DatabaseWith(folder_.Path() / "other.db", "CREATE TABLE scores (name TEXT, points INT)")},
+      {"a prefs table of another shape",
+       DatabaseWith(folder_.Path() / "shape.db", "CREATE TABLE prefs (key TEXT, value)")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Aside(1));
+    WriteFile(File(), c.bytes);
+    ClearEngineLines();
+
+    auto store = SqlitePreferenceStore::Open(File());
+    EXPECT_TRUE(store->IsPersistent());
+    EXPECT_TRUE(store->Entries().empty());
+    EXPECT_EQ(ReadFile(Aside(1)), c.bytes);
+    ASSERT_EQ(EngineLines().size(), 1u);
+    EXPECT_NE(EngineLines()[0].find(File().string() + " "), std::string::npos) << EngineLines()[0];
+    EXPECT_NE(EngineLines()[0].find(Aside(1).string()), std::string::npos) << EngineLines()[0];
+
+    store->SetInt("stage", 2);
+    store.reset();
+    EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetInt("stage"), 2);
+    EXPECT_FALSE(fs::exists(Aside(2)));
+    EXPECT_EQ(EngineLines().size(), 1u);
+  }
+}
+
+TEST_F(SqlitePreferenceStoreTest, SetAsideTakesTheFirstFreeNumber) {
+  WriteFile(Aside(1), "older");
+  WriteFile(File(), GarbageBytes());
+  auto store = SqlitePreferenceStore::Open(File());
+  EXPECT_EQ(ReadFile(Aside(1)), "older");
+  EXPECT_EQ(ReadFile(Aside(2)), GarbageBytes());
+  EXPECT_TRUE(store->IsPersistent());
+}
+
+TEST_F(SqlitePreferenceStoreTest, UnwritablePlaceFallsBackToMemory) {
+  WriteFile(folder_.Path() / "a file", "not a folder");
+  fs::create_directories(folder_.Path() / "a folder");
+  const fs::path cases[] = {folder_.Path() / "a file" / "prefs.db", folder_.Path() / "a folder"};
+  for (const fs::path& file : cases) {
+    SCOPED_TRACE(file);
+    ClearEngineLines();
+    auto store = SqlitePreferenceStore::Open(file);
+    EXPECT_FALSE(store->IsPersistent());
+    ASSERT_EQ(EngineLines().size(), 1u);
+    EXPECT_NE(EngineLines()[0].find(file.parent_path().string()), std::string::npos);
+    EXPECT_NE(EngineLines()[0].find("--data-dir"), std::string::npos) << EngineLines()[0];
+
+    // The game runs on: values live for the run, and nothing was renamed.
+    store->SetInt("stage", 3);
+    EXPECT_EQ(store->GetInt("stage"), 3);
+    EXPECT_EQ(EngineLines().size(), 1u);
+    EXPECT_FALSE(fs::exists(file.string() + ".corrupt-1"));
+  }
+  EXPECT_EQ(ReadFile(folder_.Path() / "a file"), "not a folder");
+}
+
+// ---- The data folder ----
+
+class DataFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+      const char* v = std::getenv(name);
+      saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) Put(name, value);
+  }
+  static void Put(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(DataFolderTest, FollowsXdgThenHome) {
+  struct Case {
+    std::optional<std::string> xdg, home;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"/data/xdg", "/home/p", "/data/xdg/brickvolley"},
+      {"", "/home/p", "/home/p/.local/share/brickvolley"},
+      {"relative/xdg", "/home/p", "/home/p/.local/share/brickvolley"},
+      {std::nullopt, "/home/p", "/home/p/.local/share/brickvolley"},
+      {std::nullopt, std::nullopt, "./brickvolley-data"},
+      {std::nullopt, "", "./brickvolley-data"},
+  };
+  for (const Case& c : cases) {
+    Put("XDG_DATA_HOME", c.xdg);
+    Put("HOME", c.home);
+    EXPECT_EQ(DefaultDataFolder(), c.expected)
+        << "XDG_DATA_HOME=" << c.xdg.value_or("(unset)") << " HOME=" << c.home.value_or("(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace bv
