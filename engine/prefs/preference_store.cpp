@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -74,11 +73,9 @@ std::vector<PreferenceStore::Entry> MemoryPreferenceStore::Entries() const {
 
 namespace {
 
-// `kind` is stored beside an untyped `value` column: with no declared type SQLite keeps each
-// value exactly as bound (a float goes in as a double, which holds every float exactly).
-constexpr const char* kCreateTable =
-    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"
-    " WITHOUT ROWID";
+// The prefs table (created in Prime) stores `kind` beside an untyped `value` column: with no
+// declared type SQLite keeps each value exactly as bound (a float goes in as a double, which
+// holds every float exactly).
 const std::vector<std::string> kColumns = {"key", "kind", "value"};
 
 // Why an attempt to open failed decides what Open does next: a file that is not a store is
@@ -118,7 +115,7 @@ struct SqlitePreferenceStore::Database {
   static std::unique_ptr<Database> Attempt(const fs::path& file, MemoryPreferenceStore& values) {
     auto db = std::make_unique<Database>();
     values.DeleteAll();
-    if (db->OpenFile(file) && db->CheckShape()) db->Load(values);
+    if (db->OpenFile(file) && db->CheckShape() && db->Prime()) db->Load(values);
     return db;
   }
 
@@ -154,32 +151,28 @@ struct SqlitePreferenceStore::Database {
 
   bool OpenFile(const fs::path& file);
   bool CheckShape();
+  bool Prime();
   bool Load(MemoryPreferenceStore& into);
 };
 
 bool SqlitePreferenceStore::Database::OpenFile(const fs::path& file) {
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     Fail(rc, "open");
     // A store file we may not even read is as good as a corrupt one; the folder is tested
     // by the rename that follows.
     std::error_code ec;
     if (fs::is_regular_file(file, ec) && !std::ifstream(file)) failure = Failure::NotAStore;
+    if (fs::is_directory(file, ec)) reason = file.string() + " is a folder, not a store file";
     return false;
   }
   sqlite3_extended_result_codes(db, 1);
   // A second copy of the game may be writing; wait for it rather than call the file broken.
   sqlite3_busy_timeout(db, 2000);
-
-  std::vector<std::string> mode;
-  if (!Query("PRAGMA journal_mode=WAL", &mode)) return false;
-  if (mode.empty() || mode[0] != "wal") {
-    return Fail(SQLITE_CANTOPEN, "PRAGMA journal_mode=WAL gave " + (mode.empty() ? "" : mode[0]));
-  }
-  return Query("PRAGMA synchronous=FULL", nullptr);
+  return true;
 }
 
+// Reads only: a file that turns out not to be ours is set aside exactly as it was found.
 bool SqlitePreferenceStore::Database::CheckShape() {
   std::vector<std::string> check;
   if (!Query("PRAGMA quick_check", &check)) return false;
@@ -188,13 +181,26 @@ bool SqlitePreferenceStore::Database::CheckShape() {
   }
   std::vector<std::string> objects;
   if (!Query("SELECT name FROM sqlite_master", &objects)) return false;
-  if (objects.empty()) return Query(kCreateTable, nullptr);
+  if (objects.empty()) return true;
 
   std::vector<std::string> columns;
   if (!Query("SELECT name FROM pragma_table_info('prefs') ORDER BY cid", &columns)) return false;
   if (columns.empty()) return FailShape("an SQLite database without a prefs table");
   if (columns != kColumns) return FailShape("its prefs table has other columns");
   return true;
+}
+
+bool SqlitePreferenceStore::Database::Prime() {
+  std::vector<std::string> mode;
+  if (!Query("PRAGMA journal_mode=WAL", &mode)) return false;
+  if (mode.empty() || mode[0] != "wal") {
+    return Fail(SQLITE_CANTOPEN, "PRAGMA journal_mode=WAL gave " + (mode.empty() ? "" : mode[0]));
+  }
+  return Query("PRAGMA synchronous=FULL", nullptr) &&
+         Query(
+             "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
+             "NOT NULL, value) WITHOUT ROWID",
+             nullptr);
 }
 
 bool SqlitePreferenceStore::Database::Load(MemoryPreferenceStore& into) {
@@ -216,8 +222,8 @@ bool SqlitePreferenceStore::Database::Load(MemoryPreferenceStore& into) {
         break;
       case Kind::String: {
         const char* v = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 2));
-        into.SetString(key, std::string_view(v ? v : "", static_cast<size_t>(
-                                                               sqlite3_column_bytes(s.stmt, 2))));
+        into.SetString(key, std::string_view(v ? v : "",
+                                             static_cast<size_t>(sqlite3_column_bytes(s.stmt, 2))));
         break;
       }
       default:
@@ -286,9 +292,8 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     if (db->failure == Failure::NotAStore) {
       std::string renameError;
       if (std::optional<fs::path> aside = SetAside(file, renameError)) {
-        LogEngine("prefs", "the store " + file.string() + " is unreadable or corrupt (" +
-                               reason + "); moved it to " + aside->string() +
-                               " and started a fresh store");
+        LogEngine("prefs", "the store " + file.string() + " is unreadable or corrupt (" + reason +
+                               "); moved it to " + aside->string() + " and started a fresh store");
         db = Database::Attempt(file, values);
         reason = db->reason;
       } else {
@@ -313,9 +318,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
 bool SqlitePreferenceStore::IsPersistent() const { return db_ != nullptr; }
 
 int SqlitePreferenceStore::GetInt(std::string_view key) const { return values_.GetInt(key); }
-float SqlitePreferenceStore::GetFloat(std::string_view key) const {
-  return values_.GetFloat(key);
-}
+float SqlitePreferenceStore::GetFloat(std::string_view key) const { return values_.GetFloat(key); }
 std::string SqlitePreferenceStore::GetString(std::string_view key) const {
   return values_.GetString(key);
 }

@@ -44,7 +44,8 @@ std::string ReadFile(const fs::path& file) {
 }
 
 void WriteFile(const fs::path& file, std::string_view bytes) {
-  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream out(file, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 uint32_t Bits(float f) {
@@ -66,6 +67,15 @@ class QuietLog : public ::testing::Test {
 // ---- Behaviour shared by every store ----
 
 enum class Backend { Memory, Sqlite, SqliteReopened };
+
+const char* BackendName(Backend b) {
+  switch (b) {
+    case Backend::Memory: return "Memory";
+    case Backend::Sqlite: return "Sqlite";
+    default: return "SqliteReopened";
+  }
+}
+void PrintTo(Backend b, std::ostream* os) { *os << BackendName(b); }
 
 class PreferenceStoreTest : public ::testing::TestWithParam<Backend> {
  protected:
@@ -107,13 +117,7 @@ class PreferenceStoreTest : public ::testing::TestWithParam<Backend> {
 INSTANTIATE_TEST_SUITE_P(, PreferenceStoreTest,
                          ::testing::Values(Backend::Memory, Backend::Sqlite,
                                            Backend::SqliteReopened),
-                         [](const auto& info) {
-                           switch (info.param) {
-                             case Backend::Memory: return "Memory";
-                             case Backend::Sqlite: return "Sqlite";
-                             default: return "SqliteReopened";
-                           }
-                         });
+                         [](const auto& info) { return BackendName(info.param); });
 
 TEST_P(PreferenceStoreTest, ValuesReadBackExactly) {
   const int ints[] = {0, -1, 7, INT_MAX, INT_MIN};
@@ -257,7 +261,10 @@ std::string GarbageBytes() {
 std::string TruncatedStore(const fs::path& scratch) {
   {
     auto store = SqlitePreferenceStore::Open(scratch);
-    for (int n = 0; n < 400; ++n) store->SetString("key" + std::to_string(n), std::string(100, 'v'));
+    // Enough rows for several pages, so that half the file loses some of them.
+    for (int n = 0; n < 400; ++n) {
+      store->SetString("key" + std::to_string(n), std::string(100, 'v'));
+    }
   }
   std::string bytes = ReadFile(scratch);
   return bytes.substr(0, bytes.size() / 2);
@@ -293,7 +300,8 @@ TEST_F(SqlitePreferenceStoreTest, BrokenFileIsSetAsideAndAFreshStoreStarted) {
     auto store = SqlitePreferenceStore::Open(File());
     EXPECT_TRUE(store->IsPersistent());
     EXPECT_TRUE(store->Entries().empty());
-    EXPECT_EQ(ReadFile(Aside(1)), c.bytes);
+    // Byte for byte: the file is set aside as found, not first converted to our journal mode.
+    EXPECT_TRUE(ReadFile(Aside(1)) == c.bytes);
     ASSERT_EQ(EngineLines().size(), 1u);
     EXPECT_NE(EngineLines()[0].find(File().string() + " "), std::string::npos) << EngineLines()[0];
     EXPECT_NE(EngineLines()[0].find(Aside(1).string()), std::string::npos) << EngineLines()[0];
@@ -311,7 +319,7 @@ TEST_F(SqlitePreferenceStoreTest, SetAsideTakesTheFirstFreeNumber) {
   WriteFile(File(), GarbageBytes());
   auto store = SqlitePreferenceStore::Open(File());
   EXPECT_EQ(ReadFile(Aside(1)), "older");
-  EXPECT_EQ(ReadFile(Aside(2)), GarbageBytes());
+  EXPECT_TRUE(ReadFile(Aside(2)) == GarbageBytes());
   EXPECT_TRUE(store->IsPersistent());
 }
 

@@ -1,0 +1,331 @@
+#include "engine/image/image.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <climits>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/log.h"
+
+namespace bv {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using Rgba = std::array<uint8_t, 4>;
+
+// ---- A PNG writer of our own, so decoding is not only checked against our encoder ----
+
+uint32_t Crc32(const uint8_t* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+void Put32(Bytes& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+void PutChunk(Bytes& png, const char* type, const Bytes& data) {
+  Put32(png, uint32_t(data.size()));
+  size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  Put32(png, Crc32(&png[start], png.size() - start));
+}
+
+// A zlib stream of stored (uncompressed) blocks.
+Bytes Zlib(const Bytes& raw) {
+  Bytes z = {0x78, 0x01};
+  size_t at = 0;
+  do {
+    size_t n = std::min<size_t>(raw.size() - at, 65535);
+    z.push_back(at + n == raw.size() ? 1 : 0);
+    for (uint16_t v : {uint16_t(n), uint16_t(~n)}) {
+      z.push_back(uint8_t(v));
+      z.push_back(uint8_t(v >> 8));
+    }
+    z.insert(z.end(), raw.begin() + long(at), raw.begin() + long(at + n));
+    at += n;
+  } while (at < raw.size());
+  uint32_t a = 1, b = 0;
+  for (uint8_t byte : raw) a = (a + byte) % 65521, b = (b + a) % 65521;
+  Put32(z, b << 16 | a);
+  return z;
+}
+
+struct PngParts {
+  uint32_t width, height;
+  uint8_t depth, colorType, interlace = 0;
+  Bytes scanlines;  // filter byte then packed samples, for each row (of each pass)
+  Bytes plte = {}, trns = {};
+};
+
+Bytes MakePng(const PngParts& p) {
+  Bytes png = {137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
+  Bytes ihdr;
+  Put32(ihdr, p.width);
+  Put32(ihdr, p.height);
+  ihdr.insert(ihdr.end(), {p.depth, p.colorType, 0, 0, p.interlace});
+  PutChunk(png, "IHDR", ihdr);
+  if (!p.plte.empty()) PutChunk(png, "PLTE", p.plte);
+  if (!p.trns.empty()) PutChunk(png, "tRNS", p.trns);
+  PutChunk(png, "IDAT", Zlib(p.scanlines));
+  PutChunk(png, "IEND", {});
+  return png;
+}
+
+// A valid PNG whose header declares another size: the check must come from the size alone.
+Bytes DeclaringSize(uint32_t width, uint32_t height) {
+  Bytes png = MakePng({1, 1, 8, 6, 0, {0, 1, 2, 3, 4}});
+  Bytes ihdr;
+  Put32(ihdr, width);
+  Put32(ihdr, height);
+  std::copy(ihdr.begin(), ihdr.end(), png.begin() + 16);
+  Bytes crc;
+  Put32(crc, Crc32(&png[12], 17));
+  std::copy(crc.begin(), crc.end(), png.begin() + 29);
+  return png;
+}
+
+// Eight text chunks of 900 KiB each: more than a level image has any need to carry.
+Bytes WithTextChunks() {
+  Bytes png = MakePng({1, 1, 8, 6, 0, {0, 1, 2, 3, 4}});
+  Bytes rest(png.begin() + 33, png.end());
+  png.resize(33);
+  for (int n = 0; n < 8; ++n) {
+    Bytes text = {'K', uint8_t('0' + n), 0};
+    text.resize(900 << 10, 'x');
+    PutChunk(png, "tEXt", text);
+  }
+  png.insert(png.end(), rest.begin(), rest.end());
+  return png;
+}
+
+Bytes Noise(size_t n, uint32_t seed) {
+  Bytes bytes(n);
+  for (uint8_t& b : bytes) {
+    seed = seed * 1664525u + 1013904223u;
+    b = uint8_t(seed >> 24);
+  }
+  return bytes;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "bv-image-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  fs::path operator/(const char* name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+Bytes Encoded(const Image& image, const TempFolder& folder) {
+  fs::path file = folder / "encoded.png";
+  std::string error;
+  EXPECT_TRUE(SavePng(image, file, &error)) << error;
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// ---- Image ----
+
+// Top row: red, half-transparent green, fully transparent blue; bottom row: three others.
+const Bytes kThreeByTwo = {255, 0,  0,  255, 0,  255, 0,  128, 0,   0,   255, 0,
+                           10,  20, 30, 255, 40, 50,  60, 70,  255, 255, 255, 1};
+
+TEST(ImageTest, PngRoundTripKeepsRowsAndAlphaWithYFromTheBottom) {
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(SavePng(Image::FromRgba8(3, 2, kThreeByTwo), folder / "round.png", &error)) << error;
+  EXPECT_FALSE(fs::exists(folder / "round.png.partial"));
+
+  ImageLoadResult loaded = LoadPng(folder / "round.png");
+  ASSERT_TRUE(loaded.image) << loaded.error;
+  const Image& image = *loaded.image;
+  ASSERT_EQ(image.Width(), 3);
+  ASSERT_EQ(image.Height(), 2);
+  EXPECT_TRUE(std::ranges::equal(image.Rgba8(), kThreeByTwo));
+  EXPECT_EQ(image.PixelBytes(0, 0), (Rgba{10, 20, 30, 255}));  // the file's last row
+  EXPECT_EQ(image.PixelBytes(2, 0), (Rgba{255, 255, 255, 1}));
+  EXPECT_EQ(image.PixelBytes(0, 1), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(image.PixelBytes(2, 1), (Rgba{0, 0, 255, 0}));
+  Color green = image.Pixel(1, 1);
+  EXPECT_EQ(green.g, 1.0f);
+  EXPECT_EQ(green.a, 128 / 255.0f);
+  Color dim = image.Pixel(1, 0);
+  EXPECT_EQ(dim.r, 40 / 255.0f);
+  EXPECT_EQ(dim.a, 70 / 255.0f);
+}
+
+TEST(ImageTest, ReadsOutsideClampToTheNearestEdgePixel) {
+  Image image = Image::FromRgba8(3, 2, kThreeByTwo);
+  struct Case {
+    int x, y, edgeX, edgeY;
+  };
+  const Case cases[] = {
+      {-1, 0, 0, 0},  {3, 0, 2, 0},  {0, -5, 0, 0},         {1, 2, 1, 1},
+      {7, 9, 2, 1},   {-4, 1, 0, 1}, {INT_MIN, INT_MAX, 0, 1}, {INT_MAX, INT_MIN, 2, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(image.PixelBytes(c.x, c.y), image.PixelBytes(c.edgeX, c.edgeY))
+        << "(" << c.x << ", " << c.y << ")";
+    EXPECT_EQ(image.Pixel(c.x, c.y), image.Pixel(c.edgeX, c.edgeY));
+  }
+
+  Image empty;
+  EXPECT_EQ(empty.Width(), 0);
+  EXPECT_EQ(empty.Height(), 0);
+  EXPECT_EQ(empty.PixelBytes(0, 0), (Rgba{0, 0, 0, 0}));
+  Color clear = empty.Pixel(3, -3);
+  EXPECT_EQ(clear.a, 0.0f);
+  EXPECT_EQ(clear.r + clear.g + clear.b, 0.0f);
+}
+
+TEST(ImageTest, FromRgba8RefusesSizesThatDoNotMatchItsBytes) {
+  SetLogEcho(false);
+  struct Case {
+    int w, h;
+    size_t bytes;
+  };
+  const Case cases[] = {{2, 2, 15}, {2, 2, 17}, {-1, 1, 0}, {1, 1, 0}, {0, 3, 12}};
+  for (const Case& c : cases) {
+    ClearEngineLines();
+    Image image = Image::FromRgba8(c.w, c.h, Bytes(c.bytes, 9));
+    EXPECT_TRUE(image.IsEmpty()) << c.w << "x" << c.h << " with " << c.bytes;
+    EXPECT_EQ(image.Height(), 0);
+    EXPECT_EQ(EngineLines().size(), 1u);
+  }
+  SetLogEcho(true);
+}
+
+// ---- Decoding ----
+
+TEST(PngDecodeTest, EveryColourTypeAndDepthComesOutAsRgba8) {
+  struct Case {
+    const char* name;
+    PngParts png;
+    Bytes topRowFirst;
+  };
+  const Case cases[] = {
+      {"grey, 1 bit", {3, 1, 1, 0, 0, {0, 0b10100000}},
+       {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}},
+      {"grey, 8 bit, tRNS", {2, 1, 8, 0, 0, {0, 0x40, 0x80}, {}, {0, 0x40}},
+       {64, 64, 64, 0, 128, 128, 128, 255}},
+      {"grey, 16 bit", {2, 1, 16, 0, 0, {0, 0x80, 0x80, 0xFF, 0xFF}},
+       {128, 128, 128, 255, 255, 255, 255, 255}},
+      {"grey and alpha, 8 bit", {1, 1, 8, 4, 0, {0, 90, 33}}, {90, 90, 90, 33}},
+      {"RGB, 8 bit", {2, 1, 8, 2, 0, {0, 10, 20, 30, 200, 100, 50}},
+       {10, 20, 30, 255, 200, 100, 50, 255}},
+      {"RGB, 16 bit, tRNS",
+       {1, 2, 16, 2, 0,
+        {0, 0x10, 0x10, 0x20, 0x20, 0x30, 0x30, 0, 0x40, 0x40, 0x50, 0x50, 0x60, 0x60},
+        {}, {0x40, 0x40, 0x50, 0x50, 0x60, 0x60}},
+       {16, 32, 48, 255, 64, 80, 96, 0}},
+      {"palette, 2 bit, tRNS", {4, 1, 2, 3, 0, {0, 0b00011000}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {128}},
+       {1, 2, 3, 128, 4, 5, 6, 255, 7, 8, 9, 255, 1, 2, 3, 128}},
+      {"RGBA, 16 bit", {1, 1, 16, 6, 0, {0, 1, 1, 2, 2, 3, 3, 0x80, 0x80}}, {1, 2, 3, 128}},
+      // Adam7 over 2x2: pass 1 holds (0,0), pass 6 (1,0), pass 7 the whole second row.
+      {"RGBA, 8 bit, interlaced",
+       {2, 2, 8, 6, 1, {0, 1, 2, 3, 4, 0, 5, 6, 7, 8, 0, 9, 10, 11, 12, 13, 14, 15, 16}},
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes png = MakePng(c.png);
+    ImageLoadResult result = DecodePng(png, c.name);
+    ASSERT_TRUE(result.image) << result.error;
+    EXPECT_EQ(result.image->Width(), int(c.png.width));
+    EXPECT_EQ(result.image->Height(), int(c.png.height));
+    Bytes rgba(result.image->Rgba8().begin(), result.image->Rgba8().end());
+    EXPECT_EQ(rgba, c.topRowFirst);
+  }
+}
+
+TEST(PngDecodeTest, RefusesBrokenOrOversizedFilesWithOneLineNamingThem) {
+  TempFolder folder;
+  Bytes whole = Encoded(Image::FromRgba8(64, 64, Noise(64 * 64 * 4, 7)), folder);
+  Bytes flipped = whole;
+  flipped[whole.size() / 2] ^= 0x10;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"random bytes", Noise(500, 3), "not a PNG"},
+      {"no bytes", {}, "not a PNG"},
+      {"signature only", Bytes(whole.begin(), whole.begin() + 8), "truncated or corrupt"},
+      {"cut at half its length", Bytes(whole.begin(), whole.begin() + long(whole.size() / 2)),
+       "truncated or corrupt"},
+      {"one bit flipped", flipped, "truncated or corrupt"},
+      {"5000 wide", DeclaringSize(5000, 1), "5000x1 pixels, larger than the 4096"},
+      {"4097 high", DeclaringSize(1, 4097), "1x4097 pixels"},
+      {"65536 square", DeclaringSize(65536, 65536), "65536x65536 pixels"},
+      {"zero wide", DeclaringSize(0, 1), "zero size"},
+      {"7 MiB of text", WithTextChunks(), "extra chunks"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageLoadResult result = DecodePng(c.bytes, "levels/7.png");
+    EXPECT_FALSE(result.image);
+    EXPECT_EQ(result.error.rfind("levels/7.png: ", 0), 0u) << result.error;
+    EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
+    EXPECT_EQ(result.error.find('\n'), std::string::npos);
+  }
+  ImageLoadResult intact = DecodePng(whole, "intact");
+  EXPECT_TRUE(intact.image) << intact.error;
+}
+
+TEST(PngDecodeTest, LoadPngNamesTheFileItRefuses) {
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(SavePng(Image::FromRgba8(4097, 1, Bytes(4097 * 4, 200)), folder / "wide.png", &error))
+      << error;
+  struct Case {
+    fs::path file;
+    const char* says;
+  };
+  const Case cases[] = {{folder / "wide.png", "4097x1 pixels"},
+                        {folder / "missing.png", "cannot read the file"}};
+  for (const Case& c : cases) {
+    ImageLoadResult result = LoadPng(c.file);
+    EXPECT_FALSE(result.image);
+    EXPECT_EQ(result.error.rfind(c.file.string() + ": ", 0), 0u) << result.error;
+    EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
+  }
+}
+
+TEST(PngEncodeTest, RefusesWhatItCannotWrite) {
+  TempFolder folder;
+  struct Case {
+    const char* name;
+    Image image;
+    fs::path file;
+  };
+  const Case cases[] = {
+      {"empty image", Image(), folder / "empty.png"},
+      {"missing folder", Image::FromRgba8(1, 1, {1, 2, 3, 4}), folder / "no" / "such.png"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(SavePng(c.image, c.file, &error)) << c.name;
+    EXPECT_EQ(error.rfind(c.file.string() + ": ", 0), 0u) << error;
+    EXPECT_FALSE(fs::exists(c.file));
+  }
+}
+
+}  // namespace
+}  // namespace bv
