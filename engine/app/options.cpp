@@ -1,0 +1,89 @@
+#include "engine/app/options.h"
+
+#include <charconv>
+
+namespace bv {
+namespace {
+
+bool ParseInt(const std::string& s, long& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+  size_t x = s.find('x');
+  long a = 0, b = 0;
+  if (x == std::string::npos || !ParseInt(s.substr(0, x), a) || !ParseInt(s.substr(x + 1), b)) return false;
+  if (a < 16 || b < 16 || a > 16384 || b > 16384) return false;
+  w = static_cast<int>(a);
+  h = static_cast<int>(b);
+  return true;
+}
+
+}  // namespace
+
+std::string HelpText() {
+  return "Usage: brickvolley [options]\n"
+         "A ball-bounce brick breaker: hold the mouse on the field to aim, release to fire.\n"
+         "\n"
+         "  --help               print this help and exit\n"
+         "  --version            print the version and exit\n"
+         "  --headless           run without a window or sound, as fast as possible\n"
+         "  --frames N           stop after N frames (headless default: 600 without a script)\n"
+         "  --script FILE        drive a headless run with an input script\n"
+         "  --size WxH           screen size in pixels (default 720x1280)\n"
+         "  --screenshot FILE    render the frames, write the last one as PNG, and exit\n"
+         "  --data-dir DIR       keep progress and settings in DIR\n"
+         "  --content DIR        load the stage catalogue and its images from DIR\n";
+}
+
+OptionsResult ParseOptions(const std::vector<std::string>& args) {
+  OptionsResult r;
+  RunOptions& o = r.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        r.error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--frames") {
+      if (!value(v)) return r;
+      if (!ParseInt(v, o.frames) || o.frames < 0) {
+        r.error = "--frames takes a whole number of frames, got '" + v + "'";
+        return r;
+      }
+    } else if (a == "--size") {
+      if (!value(v)) return r;
+      if (!ParseSize(v, o.width, o.height)) {
+        r.error = "--size takes WIDTHxHEIGHT in pixels (16 to 16384), got '" + v + "'";
+        return r;
+      }
+    } else if (a == "--script") {
+      if (!value(o.scriptPath)) return r;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshotPath)) return r;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return r;
+    } else if (a == "--content") {
+      if (!value(o.contentDir)) return r;
+    } else {
+      r.error = "unknown option '" + a + "'";
+      return r;
+    }
+  }
+  if (!o.scriptPath.empty() && !o.headless) r.error = "--script needs --headless";
+  return r;
+}
+
+}  // namespace bv

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/event.h"
+#include "engine/core/versioned_list.h"
+#include "scene_fixture.h"
+
+namespace bv {
+namespace {
+using test::Recorder;
+using test::Tick;
+
+class SceneTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> journal;  // outlives the scene, whose teardown still reports
+  Scene scene;
+
+  Recorder& Spawn(const std::string& tag, Transform* parent = nullptr) {
+    GameObject& g = scene.CreateObject(tag, parent);
+    Recorder& r = g.AddComponent<Recorder>();
+    r.journal = &journal;
+    r.tag = tag;
+    return r;
+  }
+};
+
+TEST_F(SceneTest, LifecycleRunsAwakeAtCreationAndStartBeforeTheFirstUpdate) {
+  GameObject& tmpl = scene.CreateTemplate("brick");
+  Recorder& proto = tmpl.AddComponent<Recorder>();
+  proto.journal = &journal;
+  proto.tag = "b";
+  EXPECT_TRUE(journal.empty()) << "templates get no lifecycle calls";
+
+  GameObject& copy = scene.Instantiate(tmpl);
+  EXPECT_EQ(journal, (std::vector<std::string>{"b:Awake", "b:OnEnable"}));
+  copy.GetComponent<Recorder>()->field = 42;  // filled by the creator before Start
+
+  Tick(scene);
+  EXPECT_EQ(journal, (std::vector<std::string>{"b:Awake", "b:OnEnable", "b:Start", "b:Update"}));
+  EXPECT_EQ(copy.GetComponent<Recorder>()->seenInStart, 42);
+  EXPECT_EQ(proto.seenInStart, -1) << "the template itself never starts";
+}
+
+TEST_F(SceneTest, DestroyTakesEffectAtTheEndOfTheFrame) {
+  Recorder& parent = Spawn("p");
+  Recorder& child = Spawn("c", &parent.GetTransform());
+  ObjectRef<GameObject> parentRef(&parent.GetGameObject());
+  ObjectRef<Recorder> childRef(&child);
+  Tick(scene);
+  journal.clear();
+
+  scene.Destroy(&parent.GetGameObject());
+  EXPECT_TRUE(parentRef) << "still there until the frame ends";
+  EXPECT_EQ(scene.FindObjectsOfType<Recorder>().size(), 2u);
+  EXPECT_EQ(parent.GetTransform().ChildCount(), 1u);
+  scene.FlushDestroys();
+  EXPECT_FALSE(parentRef);
+  EXPECT_FALSE(childRef) << "children go with their parent";
+  EXPECT_EQ(journal, (std::vector<std::string>{"c:OnDisable", "c:OnDestroy", "p:OnDisable", "p:OnDestroy"}));
+  EXPECT_TRUE(scene.FindObjectsOfType<Recorder>().empty());
+}
+
+TEST_F(SceneTest, DestroyWithADelayWaitsThatMuchGameTime) {
+  Recorder& r = Spawn("r");
+  ObjectRef<GameObject> ref(&r.GetGameObject());
+  Tick(scene);
+  scene.Destroy(&r.GetGameObject(), 2.0f);
+  int frames = 0;
+  while (ref && frames < 1000) {
+    Tick(scene);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 120);
+}
+
+TEST_F(SceneTest, ActivationRunsEnableAndDisableOnTheWholeSubtree) {
+  Recorder& root = Spawn("root");
+  Recorder& kid = Spawn("kid", &root.GetTransform());
+  Tick(scene);
+  journal.clear();
+
+  root.GetGameObject().SetActive(false);
+  EXPECT_FALSE(kid.GetGameObject().ActiveInHierarchy());
+  EXPECT_TRUE(kid.GetGameObject().ActiveSelf());
+  EXPECT_EQ(scene.FindObjectOfType<Recorder>(), nullptr) << "searches skip inactive objects";
+  Tick(scene);
+  root.GetGameObject().SetActive(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"root:OnDisable", "kid:OnDisable", "root:OnEnable", "kid:OnEnable"}));
+
+  // An object created inactive wakes only when it is first activated.
+  journal.clear();
+  GameObject& late = scene.CreateObject("late", &root.GetTransform());
+  late.SetActive(false);
+  Recorder& lr = late.AddComponent<Recorder>();
+  lr.journal = &journal;
+  lr.tag = "late";
+  EXPECT_TRUE(journal.empty());
+  late.SetActive(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"late:Awake", "late:OnEnable"}));
+}
+
+TEST_F(SceneTest, TemplatesAreDeepCopiedWithFieldsAndNeverFound) {
+  GameObject& tmpl = scene.CreateTemplate("brick");
+  tmpl.SetTag("Bricks");
+  tmpl.AddComponent<Recorder>().field = 7;
+  GameObject& body = scene.CreateTemplateChild(tmpl, "body");
+  body.GetTransform().SetLocalPosition({0, 1, 0});
+  EXPECT_TRUE(scene.FindGameObjectsWithTag("Bricks").empty());
+
+  GameObject& parent = scene.CreateObject("spawner");
+  parent.GetTransform().SetPosition({10, 0, 0});
+  GameObject& a = scene.Instantiate(tmpl, &parent.GetTransform());
+  GameObject& b = scene.Instantiate(tmpl, Vector3(0, 0, 5), Quaternion::Identity());
+  a.GetComponent<Recorder>()->field = 1;
+
+  EXPECT_EQ(b.GetComponent<Recorder>()->field, 7) << "each copy owns its own fields";
+  EXPECT_EQ(tmpl.GetComponent<Recorder>()->field, 7);
+  ASSERT_NE(a.ChildObject(0), nullptr);
+  EXPECT_EQ(a.ChildObject(0)->Name(), "body");
+  EXPECT_EQ(a.ChildObject(0)->GetTransform().Position(), Vector3(10, 1, 0));
+  EXPECT_EQ(b.GetTransform().Position(), Vector3(0, 0, 5));
+  EXPECT_EQ(scene.FindGameObjectsWithTag("Bricks").size(), 2u);
+}
+
+// A behaviour holding a reference into its own tree, as a panel does to its close button.
+class Holder : public Cloneable<Holder, Behaviour> {
+ public:
+  ObjectRef<GameObject> inner, outer;
+  Event<> clicked;
+  int hits = 0;
+  void RemapReferences(const CloneMap& m) override {
+    m.RemapInPlace(inner);
+    m.RemapInPlace(outer);
+    clicked.RemapTargets(m);
+  }
+};
+
+TEST_F(SceneTest, CopiesPointReferencesInsideTheTreeAtTheCopy) {
+  GameObject& outside = scene.CreateObject("outside");
+  GameObject& tmpl = scene.CreateTemplate("panel");
+  GameObject& inner = scene.CreateTemplateChild(tmpl, "inner");
+  Holder& h = tmpl.AddComponent<Holder>();
+  h.inner = &inner;
+  h.outer = &outside;
+  h.clicked.Bind(&h, [](Holder& self) { ++self.hits; });
+
+  GameObject& copy = scene.Instantiate(tmpl);
+  Holder& hc = *copy.GetComponent<Holder>();
+  EXPECT_EQ(hc.inner.Get(), copy.ChildObject(0));
+  EXPECT_EQ(hc.outer.Get(), &outside);
+  hc.clicked.Invoke();
+  EXPECT_EQ(hc.hits, 1);
+  EXPECT_EQ(h.hits, 0);
+}
+
+TEST_F(SceneTest, WorldPlacementFollowsParentsScaleAndRotation) {
+  GameObject& p = scene.CreateObject("p");
+  p.GetTransform().SetPosition({1, 0.5f, 2});
+  p.GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
+  p.GetTransform().SetLocalRotation(Quaternion::AngleAxis(90, Vector3::Up()));
+  GameObject& c = scene.CreateObject("c", &p.GetTransform());
+  c.GetTransform().SetLocalPosition({0, 0, 2});
+  Vector3 w = c.GetTransform().Position();
+  EXPECT_NEAR(w.x, 2.0f, 1e-5f);
+  EXPECT_NEAR(w.z, 2.0f, 1e-5f);
+  EXPECT_EQ(c.GetTransform().LossyScale(), Vector3(0.5f, 0.5f, 0.5f));
+
+  c.GetTransform().SetPosition({1, 0.5f, 0});
+  Vector3 back = p.GetTransform().InverseTransformPoint({1, 0.5f, 0});
+  EXPECT_NEAR(c.GetTransform().LocalPosition().x, back.x, 1e-5f);
+  EXPECT_NEAR(c.GetTransform().Position().z, 0.0f, 1e-5f);
+
+  // Reparenting keeps the world placement by default.
+  c.GetTransform().SetParent(nullptr);
+  EXPECT_NEAR(c.GetTransform().Position().x, 1.0f, 1e-5f);
+  EXPECT_NEAR(c.GetTransform().LocalScale().x, 0.5f, 1e-5f);
+}
+
+TEST_F(SceneTest, SiblingIndexPlacesAnObjectBeforeAnother) {
+  GameObject& parent = scene.CreateObject("parent");
+  GameObject& a = scene.CreateObject("a", &parent.GetTransform());
+  GameObject& panel = scene.CreateObject("panel", &parent.GetTransform());
+  GameObject& backdrop = scene.CreateObject("backdrop", &parent.GetTransform());
+  backdrop.GetTransform().SetSiblingIndex(panel.GetTransform().SiblingIndex());
+  EXPECT_EQ(parent.ChildObject(0), &a);
+  EXPECT_EQ(parent.ChildObject(1), &backdrop);
+  EXPECT_EQ(parent.ChildObject(2), &panel);
+  backdrop.GetTransform().SetSiblingIndex(99);
+  EXPECT_EQ(parent.ChildObject(2), &backdrop);
+}
+
+TEST_F(SceneTest, SceneLoadsReplaceEverythingButKeptObjects) {
+  int built = 0;
+  scene.SetSceneList({{"main", [&](Scene& s) { ++built; s.CreateObject("level"); }}});
+  ASSERT_TRUE(scene.LoadSceneNow(0));
+  GameObject& kept = scene.CreateObject("adverts");
+  scene.KeepOnLoad(kept);
+  ObjectRef<GameObject> keptRef(&kept);
+  ObjectRef<GameObject> level(scene.Find("level"));
+
+  scene.LoadScene(0);
+  Tick(scene);
+  EXPECT_EQ(built, 2);
+  EXPECT_TRUE(keptRef);
+  EXPECT_FALSE(level);
+  EXPECT_NE(scene.Find("level"), nullptr);
+  EXPECT_FALSE(scene.LoadSceneNow(3));
+}
+
+TEST(VersionedListTest, EveryChangeMovesTheVersion) {
+  VersionedList<int> list;
+  auto v0 = list.GetVersion();
+  list.Add(1);
+  list.Add(2);
+  EXPECT_TRUE(list.ChangedSince(v0));
+  auto v1 = list.GetVersion();
+  EXPECT_FALSE(list.ChangedSince(v1));
+  EXPECT_FALSE(list.Remove(5));
+  EXPECT_FALSE(list.ChangedSince(v1)) << "a removal that found nothing changes nothing";
+  list.Reverse();
+  EXPECT_EQ(list[0], 2);
+  EXPECT_TRUE(list.ChangedSince(v1));
+}
+
+}  // namespace
+}  // namespace bv
