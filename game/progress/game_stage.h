@@ -1,0 +1,38 @@
+#pragma once
+// The stage catalogue: stages in play order, each with its levels, the settings level
+// generation reads, and the player's progress in it. Only the progress fields (Locked,
+// UnlockedLevels, AdsUnlockedLevels) are stored; everything else always comes from the
+// authored catalogue (assets/stages.json).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/vector2int.h"
+#include "engine/image/image.h"
+
+namespace bv {
+
+enum class GameStageGeneratorType : int32_t { DamageByPixel = 0, DamageByBrightess = 1 };
+
+struct GameLevel {
+  std::shared_ptr<const Image> LevelMap;      // null when the authored image could not be read
+  std::shared_ptr<const Image> MovementMap;   // null: every brick is static
+  int32_t AllSidePadding = 0;
+  bool InverseDamage = false;
+  std::string LevelMapPath;  // where the map came from, for messages and tools
+};
+
+struct GameStage {
+  std::string StageName = "Game Stage";
+  int32_t DamageMin = 0;
+  int32_t BallCountAdd = 0;
+  bool Locked = true;
+  int32_t UnlockedLevels = 0;
+  std::vector<int32_t> AdsUnlockedLevels;
+  std::vector<GameLevel> Levels;
+  GameStageGeneratorType GenerateType = GameStageGeneratorType::DamageByPixel;
+  Vector2Int MinMaxDamage{10, 30};
+};
+
+}  // namespace bv

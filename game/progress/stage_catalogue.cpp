@@ -1,0 +1,195 @@
+#include "game/progress/stage_catalogue.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace bv {
+namespace {
+
+using nlohmann::json;
+
+// Reads an optional member of the expected kind; a wrong kind is a problem, not a crash.
+class EntryReader {
+ public:
+  EntryReader(const json& j, std::string where, std::vector<std::string>& problems)
+      : j_(j), where_(std::move(where)), problems_(problems) {}
+
+  template <class T>
+  void Read(const char* key, T& out) {
+    if (!j_.contains(key) || j_[key].is_null()) return;
+    const json& v = j_[key];
+    bool ok = false;
+    if constexpr (std::is_same_v<T, bool>) {
+      ok = v.is_boolean();
+    } else if constexpr (std::is_integral_v<T>) {
+      ok = v.is_number_integer() && v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX;
+    } else {
+      ok = v.is_string();
+    }
+    if (ok)
+      out = v.get<T>();
+    else
+      Problem(std::string("\"") + key + "\" has the wrong type; the default is used");
+  }
+
+  void Problem(const std::string& what) { problems_.push_back(where_ + ": " + what); }
+  const json& Json() const { return j_; }
+  const std::string& Where() const { return where_; }
+
+ private:
+  const json& j_;
+  std::string where_;
+  std::vector<std::string>& problems_;
+};
+
+std::shared_ptr<const Image> LoadLevelImage(const std::filesystem::path& base, const std::string& rel,
+                                            EntryReader& r, const char* what) {
+  ImageLoadResult loaded = LoadPng(base / rel);
+  if (!loaded.image) {
+    r.Problem(std::string(what) + ": " + loaded.error);
+    return nullptr;
+  }
+  return std::make_shared<const Image>(std::move(*loaded.image));
+}
+
+GameLevel ReadLevel(const json& j, const std::filesystem::path& base, EntryReader&& r) {
+  GameLevel level;
+  if (!j.is_object()) {
+    r.Problem("is not an object; the level is left empty");
+    return level;
+  }
+  std::string map, movement;
+  r.Read("LevelMap", map);
+  r.Read("MovementMap", movement);
+  r.Read("AllSidePadding", level.AllSidePadding);
+  r.Read("InverseDamage", level.InverseDamage);
+  level.LevelMapPath = map;
+  if (map.empty())
+    r.Problem("has no \"LevelMap\"; the level builds no bricks");
+  else
+    level.LevelMap = LoadLevelImage(base, map, r, "LevelMap");
+  if (!movement.empty()) level.MovementMap = LoadLevelImage(base, movement, r, "MovementMap");
+  if (level.AllSidePadding < 0) {
+    r.Problem("\"AllSidePadding\" is negative; 0 is used");
+    level.AllSidePadding = 0;
+  }
+  return level;
+}
+
+GameStage ReadStage(const json& j, const std::filesystem::path& base, EntryReader&& r,
+                    std::vector<std::string>& problems) {
+  GameStage s;
+  if (!j.is_object()) {
+    r.Problem("is not an object; a default stage is used");
+    return s;
+  }
+  r.Read("StageName", s.StageName);
+  r.Read("DamageMin", s.DamageMin);
+  r.Read("BallCountAdd", s.BallCountAdd);
+  r.Read("Locked", s.Locked);
+  r.Read("UnlockedLevels", s.UnlockedLevels);
+  std::string type = "DamageByPixel";
+  r.Read("GenerateType", type);
+  if (type == "DamageByPixel") {
+    s.GenerateType = GameStageGeneratorType::DamageByPixel;
+  } else if (type == "DamageByBrightess") {
+    s.GenerateType = GameStageGeneratorType::DamageByBrightess;
+  } else {
+    // Kept as an unknown value on purpose: the build then makes nothing, as it would for
+    // any other value, and the message says why.
+    r.Problem("\"GenerateType\" '" + type + "' is unknown (DamageByPixel or DamageByBrightess); the stage builds nothing");
+    s.GenerateType = static_cast<GameStageGeneratorType>(-1);
+  }
+  if (j.contains("MinMaxDamage")) {
+    const json& m = j["MinMaxDamage"];
+    if (m.is_array() && m.size() == 2 && m[0].is_number_integer() && m[1].is_number_integer())
+      s.MinMaxDamage = {m[0].get<int32_t>(), m[1].get<int32_t>()};
+    else
+      r.Problem("\"MinMaxDamage\" is not a pair of integers; (10, 30) is used");
+  }
+  if (j.contains("AdsUnlockedLevels")) {
+    const json& a = j["AdsUnlockedLevels"];
+    bool ok = a.is_array();
+    if (ok)
+      for (const json& v : a) ok = ok && v.is_number_integer();
+    if (ok)
+      s.AdsUnlockedLevels = a.get<std::vector<int32_t>>();
+    else
+      r.Problem("\"AdsUnlockedLevels\" is not a list of integers; it is left empty");
+  }
+  if (j.contains("Levels") && j["Levels"].is_array()) {
+    const json& levels = j["Levels"];
+    for (size_t i = 0; i < levels.size(); ++i)
+      s.Levels.push_back(ReadLevel(levels[i], base, EntryReader(levels[i], r.Where() + ", level " + std::to_string(i + 1), problems)));
+  }
+  if (s.Levels.empty()) {
+    r.Problem("has no levels; a built-in level is used so the stage stays playable");
+    s.Levels = BuiltInCatalogue()[0].Levels;
+  }
+  return s;
+}
+
+}  // namespace
+
+std::vector<GameStage> BuiltInCatalogue() {
+  // A 7x6 pixel-mode map: palette red=10, blue=20 over the value row, three rows of bricks.
+  const int w = 7, h = 6;
+  std::vector<uint8_t> px(static_cast<size_t>(w * h * 4), 0);
+  auto set = [&](int x, int yFromBottom, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    size_t i = static_cast<size_t>(((h - 1 - yFromBottom) * w + x) * 4);
+    px[i] = r, px[i + 1] = g, px[i + 2] = b, px[i + 3] = a;
+  };
+  set(0, h - 1, 230, 80, 80, 255);   // palette: red
+  set(1, h - 1, 80, 120, 230, 255);  // palette: blue
+  set(0, h - 2, 0, 0, 0, 26);        // value 10
+  set(1, h - 2, 0, 0, 0, 51);        // value 20
+  for (int y = 1; y <= 3; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((x + y) % 2 == 0) set(x, y, y == 3 ? 80 : 230, y == 3 ? 120 : 80, y == 3 ? 230 : 80, 255);
+  GameLevel level;
+  level.LevelMap = std::make_shared<const Image>(Image::FromRgba8(w, h, std::move(px)));
+  level.AllSidePadding = 2;
+  level.LevelMapPath = "(built in)";
+  GameStage stage;
+  stage.StageName = "Practice";
+  stage.Locked = false;
+  stage.UnlockedLevels = 1;
+  stage.Levels.push_back(std::move(level));
+  return {stage};
+}
+
+StageCatalogue ParseStageCatalogue(std::string_view text, const std::filesystem::path& baseDir,
+                                   const std::string& name) {
+  StageCatalogue c;
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object() || !j.contains("stages") || !j["stages"].is_array()) {
+    c.problems.push_back(name + ": not a stage catalogue (a JSON object with a \"stages\" list); the built-in stage is used");
+    c.stages = BuiltInCatalogue();
+    return c;
+  }
+  const json& stages = j["stages"];
+  for (size_t i = 0; i < stages.size(); ++i)
+    c.stages.push_back(ReadStage(stages[i], baseDir, EntryReader(stages[i], name + ": stage " + std::to_string(i + 1), c.problems),
+                                 c.problems));
+  if (c.stages.empty()) {
+    c.problems.push_back(name + ": the \"stages\" list is empty; the built-in stage is used");
+    c.stages = BuiltInCatalogue();
+  }
+  return c;
+}
+
+StageCatalogue LoadStageCatalogue(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    StageCatalogue c;
+    c.problems.push_back(file.string() + ": cannot be read; the built-in stage is used (check --content)");
+    c.stages = BuiltInCatalogue();
+    return c;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ParseStageCatalogue(ss.str(), file.parent_path(), file.string());
+}
+
+}  // namespace bv
