@@ -20,7 +20,7 @@ namespace bv {
 class Scene;
 
 struct UiDrawItem {
-  const GameObject* object = nullptr;
+  GameObject* object = nullptr;
   const Canvas* canvas = nullptr;
   Rect rect;          // screen pixels, origin top-left
   float scale = 1;    // screen pixels per reference pixel here: canvas scale times the

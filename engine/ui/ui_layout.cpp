@@ -1,0 +1,139 @@
+#include "engine/ui/ui_layout.h"
+
+#include <algorithm>
+
+#include "engine/scene/scene.h"
+#include "engine/ui/grid_layout.h"
+#include "engine/ui/ui_rect.h"
+
+namespace bv {
+namespace {
+
+// An element's placed rectangle and how many screen pixels one reference pixel of its
+// children's offsets and sizes is worth along each axis.
+struct Frame {
+  Rect rect;
+  float unitX = 1, unitY = 1;
+};
+
+struct Span {
+  float start, size, pivotAt;
+};
+
+// One axis of the anchor model.
+Span Place(float parentStart, float parentSize, float unit, float anchorMin, float anchorMax, float pivot,
+           float position, float sizeDelta) {
+  float a0 = parentStart + anchorMin * parentSize;
+  float a1 = parentStart + anchorMax * parentSize;
+  float size = (a1 - a0) + sizeDelta * unit;
+  float at = a0 + (a1 - a0) * pivot + position * unit;
+  return {at - size * pivot, size, at};
+}
+
+// The Transform's scale grows the span about its pivot.
+Span Scaled(Span s, float pivot, float scale) {
+  float size = s.size * scale;
+  return {s.pivotAt - size * pivot, size, s.pivotAt};
+}
+
+Frame CanvasFrame(const Canvas& canvas, int screenWidth, int screenHeight) {
+  float s = canvas.ScaleFor(screenWidth, screenHeight);
+  return {{0, 0, static_cast<float>(screenWidth), static_cast<float>(screenHeight)}, s, s};
+}
+
+const GridLayout* ActiveGrid(const GameObject& object) {
+  const GridLayout* grid = object.GetComponent<GridLayout>();
+  return grid && grid->IsEnabled() ? grid : nullptr;
+}
+
+// `cell` is the child's place among the grid's laid-out children; unused without a grid.
+Frame ChildFrame(const GameObject& child, const Frame& parent, const GridLayout* grid, int cell) {
+  const UiRect* r = child.GetComponent<UiRect>();
+  Vec2 pivot = r ? r->pivot : Vec2{0.5f, 0.5f};
+  const Rect& p = parent.rect;
+  Span x, y;
+  if (grid) {
+    float refWidth = parent.unitX > 0 ? p.width / parent.unitX : 0;
+    Rect c = grid->CellRect(cell, refWidth);
+    float x0 = p.x + c.x * parent.unitX, w = c.width * parent.unitX;
+    float y0 = p.y + c.y * parent.unitY, h = c.height * parent.unitY;
+    x = {x0, w, x0 + w * pivot.x};
+    y = {y0, h, y0 + h * pivot.y};
+  } else if (r) {
+    x = Place(p.x, p.width, parent.unitX, r->anchorMin.x, r->anchorMax.x, pivot.x, r->anchoredPosition.x,
+              r->sizeDelta.x);
+    y = Place(p.y, p.height, parent.unitY, r->anchorMin.y, r->anchorMax.y, pivot.y, r->anchoredPosition.y,
+              r->sizeDelta.y);
+  } else {
+    x = Place(p.x, p.width, parent.unitX, 0, 1, pivot.x, 0, 0);
+    y = Place(p.y, p.height, parent.unitY, 0, 1, pivot.y, 0, 0);
+  }
+  Vector3 scale = child.GetTransform().LocalScale();
+  x = Scaled(x, pivot.x, scale.x);
+  y = Scaled(y, pivot.y, scale.y);
+  return {{x.start, y.start, x.size, y.size}, parent.unitX * scale.x, parent.unitY * scale.y};
+}
+
+void Visit(GameObject& object, const Frame& frame, const Canvas& canvas, std::vector<UiDrawItem>& out) {
+  const UiImage* image = object.GetComponent<UiImage>();
+  const Text* text = object.GetComponent<Text>();
+  if (image && !image->IsEnabled()) image = nullptr;
+  if (text && !text->IsEnabled()) text = nullptr;
+  if (image || text)
+    out.push_back({&object, &canvas, frame.rect, std::min(frame.unitX, frame.unitY), image, text});
+
+  const GridLayout* grid = ActiveGrid(object);
+  int cell = 0;
+  for (Transform* t : object.GetTransform().Children()) {
+    GameObject& child = t->GetGameObject();
+    if (!child.ActiveSelf()) continue;
+    Visit(child, ChildFrame(child, frame, grid, cell++), canvas, out);
+  }
+}
+
+// The grid cell a child takes: one per active sibling before it.
+int CellIndex(const GameObject& child) {
+  int cell = 0;
+  for (Transform* t : child.GetTransform().Parent()->Children()) {
+    if (&t->GetGameObject() == &child) break;
+    if (t->GetGameObject().ActiveSelf()) ++cell;
+  }
+  return cell;
+}
+
+}  // namespace
+
+const Canvas* FindCanvas(const GameObject& object) {
+  const Canvas* found = nullptr;
+  for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
+    if (const Canvas* c = t->GetGameObject().GetComponent<Canvas>()) found = c;
+  return found;
+}
+
+Rect ScreenRect(const GameObject& object, int screenWidth, int screenHeight) {
+  const Canvas* canvas = FindCanvas(object);
+  if (!canvas) return {};
+  // The path from the canvas down to the object, laid out top-down.
+  std::vector<const GameObject*> path;
+  for (const GameObject* g = &object; g != &canvas->GetGameObject(); g = &g->GetTransform().Parent()->GetGameObject())
+    path.push_back(g);
+  Frame frame = CanvasFrame(*canvas, screenWidth, screenHeight);
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    const GameObject& parent = (*it)->GetTransform().Parent()->GetGameObject();
+    const GridLayout* grid = ActiveGrid(parent);
+    frame = ChildFrame(**it, frame, grid, grid ? CellIndex(**it) : 0);
+  }
+  return frame.rect;
+}
+
+std::vector<UiDrawItem> BuildDrawList(const Scene& scene, int screenWidth, int screenHeight) {
+  std::vector<Canvas*> canvases = scene.FindObjectsOfType<Canvas>();
+  std::erase_if(canvases, [](Canvas* c) { return !c->IsEnabled() || FindCanvas(c->GetGameObject()) != c; });
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  std::vector<UiDrawItem> out;
+  for (Canvas* c : canvases) Visit(c->GetGameObject(), CanvasFrame(*c, screenWidth, screenHeight), *c, out);
+  return out;
+}
+
+}  // namespace bv
