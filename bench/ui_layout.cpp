@@ -1,6 +1,8 @@
 // Cost of the interface's per-frame work on a screen the size of the game's: the draw list
 // the renderer builds every frame, and the ray cast behind every press and every
 // "is the pointer over the interface" question.
+#include "engine/ui/ui_layout.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_image.h"
-#include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_rect.h"
 
 namespace {

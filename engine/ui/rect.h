@@ -21,7 +21,7 @@ enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
 struct Rect {
-  float x = 0, y = 0;           // top-left corner
+  float x = 0, y = 0;  // top-left corner
   float width = 0, height = 0;
 
   constexpr float Right() const { return x + width; }
@@ -29,9 +29,7 @@ struct Rect {
   constexpr Vec2 Min() const { return {x, y}; }
   constexpr Vec2 Size() const { return {width, height}; }
   // Half-open, so two touching rectangles never both contain a point on their seam.
-  constexpr bool Contains(float px, float py) const {
-    return px >= x && px < x + width && py >= y && py < y + height;
-  }
+  constexpr bool Contains(float px, float py) const { return px >= x && px < x + width && py >= y && py < y + height; }
   constexpr bool operator==(const Rect&) const = default;
 };
 

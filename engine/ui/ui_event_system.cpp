@@ -53,8 +53,10 @@ void UiEventSystem::HandlePointer(Scene& scene) {
   // there); otherwise it was a tap inside the frame.
   bool releaseFirst = down && up && input.PointerHeld();
   if (releaseFirst) Release(p);
-  if (down) Press(p);
-  else if (input.PointerHeld()) Drag(p);
+  if (down)
+    Press(p);
+  else if (input.PointerHeld())
+    Drag(p);
   if (up && !releaseFirst) Release(p);
 }
 
@@ -77,7 +79,8 @@ void UiEventSystem::Press(PointerPosition p) {
 void UiEventSystem::Drag(PointerPosition p) {
   Selectable* s = pressed_.Get();
   if (!s) return;
-  s->PointerDrag(p, ScreenRect(s->GetGameObject(), scene_->GetInput().ScreenWidth(), scene_->GetInput().ScreenHeight()));
+  s->PointerDrag(p,
+                 ScreenRect(s->GetGameObject(), scene_->GetInput().ScreenWidth(), scene_->GetInput().ScreenHeight()));
 }
 
 void UiEventSystem::Release(PointerPosition p) {

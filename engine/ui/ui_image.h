@@ -20,9 +20,7 @@ class UiImage : public Cloneable<UiImage> {
   Color tint = Color::White();
 
   // The colour to draw: color times tint, channel by channel.
-  Color DrawColor() const {
-    return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
-  }
+  Color DrawColor() const { return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a}; }
 };
 
 }  // namespace bv

@@ -79,8 +79,7 @@ void Visit(GameObject& object, const Frame& frame, const Canvas& canvas, std::ve
   const Text* text = object.GetComponent<Text>();
   if (image && !image->IsEnabled()) image = nullptr;
   if (text && !text->IsEnabled()) text = nullptr;
-  if (image || text)
-    out.push_back({&object, &canvas, frame.rect, std::min(frame.unitX, frame.unitY), image, text});
+  if (image || text) out.push_back({&object, &canvas, frame.rect, std::min(frame.unitX, frame.unitY), image, text});
 
   const GridLayout* grid = ActiveGrid(object);
   int cell = 0;

@@ -22,9 +22,9 @@ class Scene;
 struct UiDrawItem {
   GameObject* object = nullptr;
   const Canvas* canvas = nullptr;
-  Rect rect;          // screen pixels, origin top-left
-  float scale = 1;    // screen pixels per reference pixel here: canvas scale times the
-                      // Transform scales down to this element (font sizes, corner radii)
+  Rect rect;                       // screen pixels, origin top-left
+  float scale = 1;                 // screen pixels per reference pixel here: canvas scale times the
+                                   // Transform scales down to this element (font sizes, corner radii)
   const UiImage* image = nullptr;  // enabled image of this element, or null
   const Text* text = nullptr;      // enabled text of this element, or null; drawn over the image
 };

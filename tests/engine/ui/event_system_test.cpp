@@ -76,7 +76,10 @@ TEST_F(ClickTest, PressAndReleaseOverTheSameButtonClickItOnce) {
   EXPECT_EQ(clicksA, 1);
 
   // Down and up inside one frame is a tap.
-  Frame([](Input& in) { in.PointerDownAt({20, 20}); in.PointerUpAt({20, 20}); });
+  Frame([](Input& in) {
+    in.PointerDownAt({20, 20});
+    in.PointerUpAt({20, 20});
+  });
   EXPECT_EQ(clicksA, 2);
   EXPECT_EQ(clicksB, 0);
 }
@@ -96,7 +99,10 @@ TEST_F(ClickTest, ReleasingElsewhereClicksNothing) {
 // A quick double tap: the first press ends and the second begins within one frame.
 TEST_F(ClickTest, AReleaseAndANewPressInOneFrameEndTheOldPressFirst) {
   Down(10, 10);
-  Frame([](Input& in) { in.PointerUpAt({10, 10}); in.PointerDownAt({10, 10}); });
+  Frame([](Input& in) {
+    in.PointerUpAt({10, 10});
+    in.PointerDownAt({10, 10});
+  });
   EXPECT_EQ(clicksA, 1);
   EXPECT_EQ(ui.Pressed(), a);
   Up(10, 10);

@@ -1,6 +1,7 @@
+#include "engine/ui/slider.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/ui/slider.h"
 #include "ui_fixture.h"
 
 namespace bv {

@@ -1,6 +1,7 @@
+#include "engine/ui/toggle.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/ui/toggle.h"
 #include "ui_fixture.h"
 
 namespace bv {

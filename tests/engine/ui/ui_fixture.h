@@ -27,7 +27,7 @@ class Journal : public Cloneable<Journal, Behaviour> {
 
 class UiTest : public ::testing::Test {
  protected:
-  Scene scene;           // declared first: the event system unregisters from it
+  Scene scene;  // declared first: the event system unregisters from it
   UiEventSystem ui{scene};
   GameObject* canvas = nullptr;
 
@@ -58,10 +58,19 @@ class UiTest : public ::testing::Test {
   }
 
   // One frame of the pointer slot with this frame's pointer events.
-  void Down(float x, float y) { Frame([&](Input& in) { in.PointerDownAt({x, y}); }); }
-  void MoveTo(float x, float y) { Frame([&](Input& in) { in.PointerMoveTo({x, y}); }); }
-  void Up(float x, float y) { Frame([&](Input& in) { in.PointerUpAt({x, y}); }); }
-  void Click(float x, float y) { Down(x, y); Up(x, y); }
+  void Down(float x, float y) {
+    Frame([&](Input& in) { in.PointerDownAt({x, y}); });
+  }
+  void MoveTo(float x, float y) {
+    Frame([&](Input& in) { in.PointerMoveTo({x, y}); });
+  }
+  void Up(float x, float y) {
+    Frame([&](Input& in) { in.PointerUpAt({x, y}); });
+  }
+  void Click(float x, float y) {
+    Down(x, y);
+    Up(x, y);
+  }
 
   template <class F>
   void Frame(F&& events) {
