@@ -1,0 +1,45 @@
+#pragma once
+// A sound as 16-bit PCM in memory, mono or stereo. Clips are shared: every AudioSource that
+// plays the pop sound holds the same clip, and a backend uploads it once.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bv {
+
+class AudioClip {
+ public:
+  // Reads a WAV file (any format SDL's loader knows: 8/16/32-bit, float, ADPCM, ...) and
+  // converts it to 16-bit PCM at its own rate, keeping mono as mono and folding more than
+  // two channels to stereo. A missing or unreadable file gives null and one log line.
+  // The clip is named after the file without its folder and extension ("pop").
+  static std::shared_ptr<AudioClip> LoadWav(const std::string& path);
+
+  // A clip from interleaved samples (tests, generated sounds). `channels` is 1 or 2 and
+  // the sample count a multiple of it.
+  static std::shared_ptr<AudioClip> FromSamples(std::string name, int sampleRate, int channels,
+                                                std::vector<int16_t> samples);
+
+  const std::string& Name() const { return name_; }
+  int SampleRate() const { return sampleRate_; }
+  int Channels() const { return channels_; }
+  // Interleaved samples, Channels() per frame.
+  const std::vector<int16_t>& Samples() const { return samples_; }
+  size_t FrameCount() const { return samples_.size() / static_cast<size_t>(channels_); }
+  float Duration() const { return static_cast<float>(FrameCount()) / static_cast<float>(sampleRate_); }
+  // Distinct for every clip made in this process; backends key their upload caches on it
+  // because a freed clip's address can be reused by the next one.
+  uint64_t Serial() const { return serial_; }
+
+  AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples);
+
+ private:
+  std::string name_;
+  int sampleRate_;
+  int channels_;
+  std::vector<int16_t> samples_;
+  uint64_t serial_;
+};
+
+}  // namespace bv

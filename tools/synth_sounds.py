@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Synthesises the game's sound effects into assets/sounds/.
+
+Standard library only, and deterministic (fixed noise seed), so running it again gives the
+same files byte for byte. Every sound is 22050 Hz, 16-bit mono, peaks at -6 dBFS and starts
+and ends on a fade, so nothing clicks when a sound starts or is cut short.
+
+    python3 tools/synth_sounds.py [--out DIR]
+"""
+import argparse
+import math
+import os
+import random
+import struct
+import wave
+
+RATE = 22050
+PEAK = 10 ** (-6 / 20)  # -6 dBFS
+
+
+def frames(seconds):
+    return int(round(seconds * RATE))
+
+
+def envelope(n, attack, release):
+    """Linear fade-in over `attack` seconds and a cosine fade-out over `release` seconds."""
+    a, r = max(1, frames(attack)), max(1, frames(release))
+    out = []
+    for i in range(n):
+        g = min(1.0, i / a)
+        left = n - 1 - i
+        if left < r:
+            g *= 0.5 - 0.5 * math.cos(math.pi * left / r)
+        out.append(g)
+    return out
+
+
+def glide(n, f0, f1, decay, harmonics=((1, 1.0),)):
+    """A tone whose pitch slides exponentially from f0 to f1, with an exponential decay."""
+    out, phase = [], 0.0
+    for i in range(n):
+        t = i / RATE
+        f = f0 * (f1 / f0) ** (i / max(1, n - 1))
+        phase += 2 * math.pi * f / RATE
+        s = sum(w * math.sin(k * phase) for k, w in harmonics)
+        out.append(s * math.exp(-t * decay))
+    return out
+
+
+def noise_burst(n, decay, seed, smooth=0.6):
+    """Low-passed white noise with a fast decay: the grit of something breaking."""
+    rng, out, y = random.Random(seed), [], 0.0
+    for i in range(n):
+        y = smooth * y + (1 - smooth) * rng.uniform(-1, 1)
+        out.append(y * math.exp(-(i / RATE) * decay))
+    return out
+
+
+def mix(*tracks):
+    n = max(len(t) for t in tracks)
+    return [sum(t[i] for t in tracks if i < len(t)) for i in range(n)]
+
+
+def finish(samples, attack, release):
+    env = envelope(len(samples), attack, release)
+    shaped = [s * g for s, g in zip(samples, env)]
+    top = max(abs(s) for s in shaped) or 1.0
+    return [s * PEAK / top for s in shaped]
+
+
+def pop():
+    # Soft and round: a low sine that drops in pitch, over in 40 ms.
+    n = frames(0.040)
+    return finish(glide(n, 720, 320, 60, ((1, 1.0), (2, 0.15))), 0.002, 0.012)
+
+
+def brick_destroyed():
+    # A bright pling over a short crumble of noise.
+    n = frames(0.150)
+    tone = glide(n, 1180, 880, 22, ((1, 1.0), (2, 0.3), (3, 0.1)))
+    grit = [0.45 * s for s in noise_burst(n, 45, seed=7)]
+    return finish(mix(tone, grit), 0.002, 0.030)
+
+
+def clear():
+    # A rising major arpeggio (C5 E5 G5 C6), each note ringing into the next.
+    notes, step = (523.25, 659.25, 783.99, 1046.50), 0.16
+    total = frames(0.80)
+    out = [0.0] * total
+    for k, f in enumerate(notes):
+        start = frames(k * step)
+        ring = glide(total - start, f, f, 5.5, ((1, 1.0), (2, 0.25), (3, 0.08)))
+        ring = [s * g for s, g in zip(ring, envelope(len(ring), 0.004, 0.05))]
+        for i, s in enumerate(ring):
+            out[start + i] += s
+    return finish(out, 0.003, 0.080)
+
+
+def lose():
+    # A falling tone with a slow vibrato, a soft triangle-like timbre.
+    n = frames(0.80)
+    out, phase = [], 0.0
+    for i in range(n):
+        t = i / RATE
+        f = 440 * (196 / 440) ** (t / 0.8) * (1 + 0.012 * math.sin(2 * math.pi * 5.5 * t))
+        phase += 2 * math.pi * f / RATE
+        s = math.sin(phase) + math.sin(3 * phase) / 9 + math.sin(5 * phase) / 25
+        out.append(s * math.exp(-t * 1.5))
+    return finish(out, 0.005, 0.150)
+
+
+def click():
+    # A dry tick for buttons: 20 ms of a high sine that dies at once.
+    n = frames(0.020)
+    return finish(glide(n, 2200, 1600, 220), 0.001, 0.006)
+
+
+SOUNDS = {
+    "pop": pop,
+    "brick_destroyed": brick_destroyed,
+    "clear": clear,
+    "lose": lose,
+    "click": click,
+}
+
+
+def write_wav(path, samples):
+    data = b"".join(struct.pack("<h", int(round(max(-1.0, min(1.0, s)) * 32767))) for s in samples)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(data)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=os.path.normpath(os.path.join(here, "..", "assets", "sounds")))
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    for name, make in SOUNDS.items():
+        samples = make()
+        path = os.path.join(args.out, name + ".wav")
+        write_wav(path, samples)
+        print(f"{path}: {len(samples) / RATE * 1000:.0f} ms")
+
+
+if __name__ == "__main__":
+    main()
