@@ -1,15 +1,16 @@
-// brickvolley: the game's executable. Parses the command line, builds the engine with its
-// systems and the game's scenes, then runs the window or the headless loop.
+// brickvolley: the game's executable. Parses the command line, builds the game, then runs
+// the window or the headless loop.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/demo_scene.h"
-#include "engine/app/engine.h"
 #include "engine/app/headless_run.h"
 #include "engine/app/options.h"
+#include "engine/app/window_run.h"
 #include "engine/prefs/preference_store.h"
+#include "game/scene/game_app.h"
+#include "game/scene/game_snapshot.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -28,25 +29,29 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::filesystem::path dataDir = o.dataDir.empty() ? bv::DefaultDataFolder() : std::filesystem::path(o.dataDir);
-  auto store = bv::SqlitePreferenceStore::Open(dataDir / "preferences.db");
+  const std::filesystem::path assets = bv::DefaultAssetsDir();
+  bv::GameAppOptions options;
+  options.windowed = !o.headless;
+  options.content.catalogueFile =
+      (o.contentDir.empty() ? assets : std::filesystem::path(o.contentDir)) / "stages.json";
+  options.content.soundsDir = assets / "sounds";
+  const std::filesystem::path dataDir = o.dataDir.empty() ? bv::DefaultDataFolder() : std::filesystem::path(o.dataDir);
+  options.prefs = bv::SqlitePreferenceStore::Open(dataDir / "preferences.db");
 
-  bv::Engine engine;
-  bv::Scene& scene = engine.GetScene();
-  scene.SetService<bv::PreferenceStore>(store.get());
-  scene.SetSceneList({{"demo", bv::BuildDemoScene}});
-  if (!scene.LoadSceneNow(0)) return 1;
-
-  if (!o.headless) {
-    std::fprintf(stderr, "brickvolley: the window is not built yet; running the headless game loop instead\n");
+  bv::GameApp game(std::move(options));
+  if (!game.Start()) return 1;
+  if (o.headless) {
+    bv::HeadlessOptions h;
+    h.frames = o.frames;
+    h.scriptPath = o.scriptPath;
+    h.width = o.width;
+    h.height = o.height;
+    return bv::RunHeadless(game.GetEngine(), h, bv::GameScriptHooks());
   }
-  bv::HeadlessOptions h;
-  h.frames = o.frames;
-  h.scriptPath = o.scriptPath;
-  h.width = o.width;
-  h.height = o.height;
-  int code = bv::RunHeadless(engine, h);
-  std::printf("brickvolley: ran %llu frames (%.1f s of game time)\n",
-              static_cast<unsigned long long>(scene.GetTime().frame), scene.GetTime().now);
-  return code;
+  bv::WindowOptions w;
+  w.width = o.width;
+  w.height = o.height;
+  w.frames = o.frames > 0 ? o.frames : (o.screenshotPath.empty() ? 0 : 60);
+  w.screenshotPath = o.screenshotPath;
+  return bv::RunWindowed(game.GetEngine(), w);
 }

@@ -1,0 +1,131 @@
+#include "game/ball/ball.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/scene/scene.h"
+#include "game/brick/brick.h"
+#include "game/level/game_controller.h"
+
+namespace bv {
+
+namespace {
+constexpr const char* kBottomBorderName = "Border Bottom";
+}  // namespace
+
+void Ball::StopAndReturn() {
+  Shooted = false;
+  if (auto* body = GetComponent<Rigidbody>()) body->SetVelocity(Vector3::Zero());
+  MovingToSpawner = true;
+}
+
+void Ball::Reflect(const Contact& contact) {
+  if (contact.points.empty()) return;
+  Vector3 v = GetTransform().Forward();
+  Vector3 r = bv::Reflect(v, contact.points[0].normal);
+  GetTransform().SetRotation(Quaternion::LookRotation(r, Vector3::Up()));
+}
+
+void Ball::Update() {
+  GameController* controller = Controller.Get();
+  if (!controller) return;
+  auto* body = GetComponent<Rigidbody>();
+  auto* sphere = GetComponent<SphereCollider>();
+  const float dt = DeltaTime();
+  Transform& t = GetTransform();
+
+  // 1. Motion: held still until shot and while paused; the ramp switches physics on and off.
+  if (!Shooted || controller->Paused) {
+    if (body) body->SetVelocity(Vector3::Zero());
+    AwakeStartTick = std::clamp(AwakeStartTick - dt, 0.0f, 1.0f);
+    if (AwakeStartTick >= 1 - dt) {
+      if (body) body->Sleep();
+      if (sphere) sphere->SetEnabled(false);
+    }
+  } else {
+    AwakeStartTick = std::clamp(AwakeStartTick + dt, 0.0f, 1.0f);
+    if (AwakeStartTick <= dt) {
+      if (body) body->WakeUp();
+      if (sphere) sphere->SetEnabled(true);
+    }
+    if (body) body->SetVelocity(t.Forward().Normalized() * Speed * controller->BallMasterSpeed);
+  }
+
+  // 2. The one-time turn of a ball flying faster than its limit.
+  if (body && body->Velocity().Magnitude() > 6 * Speed && !Drived) {
+    float x = t.Forward().x;
+    // A heading with no sideways part has no side to turn to; such a ball keeps its heading.
+    if (x != 0) t.RotateLocal(Vector3::Up(), 45.0f * x / std::fabs(x));
+    Drived = true;
+  }
+
+  // 3. Field check against the borders' world positions.
+  Vector3 p = t.Position();
+  auto borderX = [](const ObjectRef<GameObject>& g) { return g ? g->GetTransform().Position().x : 0.0f; };
+  auto borderZ = [](const ObjectRef<GameObject>& g) { return g ? g->GetTransform().Position().z : 0.0f; };
+  const bool outside = (controller->RightBorder && p.x > borderX(controller->RightBorder)) ||
+                       (controller->LeftBorder && p.x < borderX(controller->LeftBorder)) ||
+                       (controller->TopBorder && p.z > borderZ(controller->TopBorder)) ||
+                       (controller->BottomBorder && p.z < borderZ(controller->BottomBorder));
+  if (outside) StopAndReturn();
+  if (!MovingToSpawner) return;
+
+  // 4. The return glide: a fixed fraction of the way per frame, whatever the frame time.
+  if (sphere) sphere->SetEnabled(false);
+  if (body) body->Sleep();
+  GameObject* launcher = controller->BallSpawner.Get();
+  if (!launcher) return;
+  const Vector3 home = launcher->GetTransform().Position();
+  p = t.Position();
+  t.SetPosition(p - (p - home) * ArrivalSpeed);
+  if (Distance(t.Position(), home) < 0.1f) {
+    if (controller->ArrivedBallCount > 0) {
+      if (auto* mesh = GetComponent<MeshRenderer>()) mesh->SetEnabled(false);
+      if (auto* trail = GetComponent<TrailRenderer>()) trail->SetEnabled(false);
+    }
+    SetEnabled(false);
+    controller->SomeBallArrived(!ForceBack);
+  }
+}
+
+void Ball::OnContactBegin(const Contact& contact) {
+  GameController* controller = Controller.Get();
+  if (!contact.other || !controller || controller->Paused) return;
+  const bool bottom = contact.other->Name() == kBottomBorderName;
+  if (bottom && HasCollideWithSomeSurface) {
+    StopAndReturn();
+    return;
+  }
+  if (!bottom) HasCollideWithSomeSurface = true;
+  Reflect(contact);
+  if (contact.other->CompareTag("Bricks")) {
+    if (Brick* brick = contact.other->GetComponent<Brick>()) {
+      brick->Hit(this);
+      if (brick->Properties.BrickType == BrickType::Normal) controller->PlayPopSound();
+    }
+  }
+}
+
+void Ball::OnContactStay(const Contact& contact) {
+  GameController* controller = Controller.Get();
+  if (!controller || controller->Paused) return;
+  CollisionStayTick += DeltaTime();
+  if (contact.other && contact.other->CompareTag("Bricks") && CollisionStayTick > 0.5f && !contact.points.empty()) {
+    Transform& t = GetTransform();
+    const Vector3 p = contact.points[0].point;
+    const Vector3 pos = t.Position();
+    if (Distance(pos, p) < 0.5f * t.LocalScale().z) {
+      Vector3 away = Vector3(pos.x - p.x, 0, pos.z - p.z).Normalized();
+      t.SetPosition(pos + away * t.LocalScale().Magnitude());
+    }
+  }
+  if (CollisionStayTick > 0.05f) Reflect(contact);
+}
+
+void Ball::OnContactEnd(const Contact&) { CollisionStayTick = 0; }
+
+}  // namespace bv

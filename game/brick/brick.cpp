@@ -1,0 +1,175 @@
+#include "game/brick/brick.h"
+
+#include <string>
+
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/text_label.h"
+#include "engine/scene/scene.h"
+#include "game/generation/bricks_spawner.h"
+#include "game/level/game_controller.h"
+
+namespace bv {
+
+void Brick::SetLabel(const std::string& text) {
+  if (auto* label = GetGameObject().GetComponentInChildren<TextLabel>()) label->text = text;
+}
+
+void Brick::Start() {
+  if (Properties.BrickType == BrickType::Unbreakable) {
+    Properties.MovementType = BrickMovement::Static;
+    ConnectedWithUnbreakable = true;
+  } else {
+    SetLabel(std::to_string(Properties.Damage));
+    MainPosition = GetTransform().LocalPosition();
+    MovedPosition = GetMovePosition();
+    BricksSpawner* spawner = Spawner.Get();
+    if (spawner && spawner->CurrentStage &&
+        spawner->CurrentStage->GenerateType == GameStageGeneratorType::DamageByBrightess) {
+      GameObject* body = GetGameObject().ChildObject(0);
+      MeshRenderer* mesh = body ? body->GetComponent<MeshRenderer>() : nullptr;
+      if (auto* label = GetGameObject().GetComponentInChildren<TextLabel>(); label && mesh) {
+        MaterialPropertyBlock block;
+        mesh->GetPropertyBlock(block);
+        Color c = block.GetColor("_Color");
+        // A light brick gets a dark label and a dark one a light label, both half see-through.
+        label->color = (c.r + c.g + c.b) / 3.0f > 0.5f ? Color(0, 0, 0, 0.5f) : Color(1, 1, 1, 0.5f);
+      }
+    }
+  }
+  Invoke("CheckCollideWithUnbreakable", 0.1f);
+}
+
+bool Brick::CallMethod(std::string_view method) {
+  if (method == "CheckCollideWithUnbreakable") {
+    CheckCollideWithUnbreakable();
+    return true;
+  }
+  return false;
+}
+
+void Brick::Hit(Ball*) {
+  if (Properties.BrickType == BrickType::Unbreakable) return;
+  // A brick already on its way out takes no further hit this frame: counting it again
+  // would burst it twice and could clear the level twice.
+  if (GetGameObject().IsDestroyRequested()) return;
+  GameController* controller = GameController::Find(GetScene());
+  Properties.Damage -= 1;
+  if (controller) controller->isBallHitSomeBricks = true;
+  if (Properties.Damage <= 0) {
+    if (controller) {
+      controller->RemainingBricks.Remove(this);
+      controller->SpawnBrickDestroyFX(this);
+    }
+    if (BricksSpawner* spawner = Spawner.Get()) spawner->PlayBrickDestroySound();
+    GetScene().Destroy(&GetGameObject());
+  }
+  SetLabel(std::to_string(Properties.Damage));
+}
+
+// --- Movement and descent -------------------------------------------------------------
+
+float Brick::EaseFloat(float f) { return f * f / ((f * f - f) * 2.0f + 1.0f); }
+
+Vector3 Brick::GetMovePosition() const {
+  const float d = static_cast<float>(Properties.MoveDistance);
+  Vector3 offset;
+  switch (Properties.MovementType) {
+    case BrickMovement::Static: break;
+    case BrickMovement::Forward: offset = {0, 0, d}; break;
+    case BrickMovement::Back: offset = {0, 0, -d}; break;
+    case BrickMovement::Left: offset = {-d, 0, 0}; break;
+    case BrickMovement::Right: offset = {d, 0, 0}; break;
+    // The diagonals move one row forward or back, whatever the distance.
+    case BrickMovement::ForRight: offset = {d, 0, 1}; break;
+    case BrickMovement::ForLeft: offset = {-d, 0, 1}; break;
+    case BrickMovement::BackRight: offset = {d, 0, -1}; break;
+    case BrickMovement::BackLeft: offset = {-d, 0, -1}; break;
+  }
+  return MainPosition + offset;
+}
+
+Vector3 Brick::MoveBetweenPos(float t) const {
+  Vector3 d = MainPosition - MovedPosition;
+  Vector3 offset;
+  switch (Properties.MovementType) {
+    case BrickMovement::Left:
+    case BrickMovement::Right: offset.x = d.x * t; break;
+    case BrickMovement::Forward:
+    case BrickMovement::Back: offset.z = d.z * t; break;
+    case BrickMovement::ForRight:
+    case BrickMovement::ForLeft:
+    case BrickMovement::BackRight:
+    case BrickMovement::BackLeft:
+      offset.x = d.x * t;
+      offset.z = d.z * t;
+      break;
+    case BrickMovement::Static: break;
+  }
+  return MainPosition - offset;
+}
+
+void Brick::Update() {
+  if (Properties.MovementType == BrickMovement::Static) return;
+  Transform& t = GetTransform();
+  if (canMove) {
+    BricksSpawner* spawner = Spawner.Get();
+    if (spawner) t.SetLocalPosition(MoveBetweenPos(EaseFloat(spawner->MoveTick)));
+  } else {
+    Vector3 p = t.LocalPosition();
+    t.SetLocalPosition(p - (p - MainPosition) * 0.5f);
+  }
+}
+
+void Brick::Down(float Zpos) {
+  if (ConnectedWithUnbreakable) return;
+  Transform& t = GetTransform();
+  const float step = t.LocalScale().z;
+  t.SetLocalPosition(t.LocalPosition() - Vector3::Forward() * step);
+  if (Properties.MovementType != BrickMovement::Static) {
+    MainPosition = MainPosition - Vector3::Forward() * step;
+    MovedPosition = GetMovePosition();
+  }
+  BrickPosition.y -= 1;
+  StartRoutine(CheckPosR(Zpos));
+}
+
+void Brick::CheckPos(float minZPos) { StartRoutine(CheckPosR(minZPos)); }
+
+Routine Brick::CheckPosR(float minZPos) {
+  co_await WaitSeconds(0.1f);
+  Transform& t = GetTransform();
+  const float halfDepth = t.LocalScale().z * -0.5f;
+  const bool mainTest = t.Position().z + halfDepth < minZPos;
+  const Vector3 movedWorld = t.Parent() ? t.Parent()->TransformPoint(MovedPosition) : MovedPosition;
+  const bool movedTest = movedWorld.z + halfDepth < minZPos;
+  CheckCollideWithUnbreakable();
+  if (mainTest || movedTest)
+    if (GameController* controller = GameController::Find(GetScene())) controller->GameOver();
+}
+
+// --- Links to unbreakable bricks ------------------------------------------------------
+
+void Brick::CheckCollideWithUnbreakable() {
+  if (Properties.BrickType == BrickType::Unbreakable) return;
+  BricksSpawner* spawner = Spawner.Get();
+  if (!spawner || !spawner->CurrentStage ||
+      spawner->CurrentStage->GenerateType != GameStageGeneratorType::DamageByPixel)
+    return;
+  const int x = BrickPosition.x, y = BrickPosition.y;
+  Brick* below = spawner->GetBrickByPosition({x, y - 1});
+  if (below && below->Properties.BrickType == BrickType::Unbreakable) {
+    ConnectedWithUnbreakable = true;
+    UpdateConnectivity(x, y + 1);
+  }
+}
+
+void Brick::UpdateConnectivity(int x, int y) {
+  if (Properties.BrickType != BrickType::Normal) return;
+  BricksSpawner* spawner = Spawner.Get();
+  Brick* b = spawner ? spawner->GetBrickByPosition({x, y}) : nullptr;
+  if (!b || b->ConnectedWithUnbreakable) return;
+  b->ConnectedWithUnbreakable = true;
+  b->UpdateConnectivity(x, y + 1);
+}
+
+}  // namespace bv

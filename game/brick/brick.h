@@ -1,0 +1,54 @@
+#pragma once
+// One block of the playfield grid: its record, its counter label, its hits, its swing
+// between home and target, its step towards the end line and its link to an unbreakable
+// brick below it.
+#include "engine/core/vector2int.h"
+#include "engine/scene/behaviour.h"
+#include "game/brick/brick_properties.h"
+
+namespace bv {
+
+class Ball;
+class BricksSpawner;
+class GameController;
+
+class Brick : public Cloneable<Brick, Behaviour> {
+ public:
+  BrickProperties Properties;
+  bool canMove = true;
+  bool ConnectedWithUnbreakable = false;
+  Vector2Int BrickPosition;
+  ObjectRef<BricksSpawner> Spawner;
+
+  // The creation step: counter label, home and target, and the link check 0.1 s later.
+  void Start() override;
+  // Follows the shared movement clock, or glides home once the level is lost.
+  void Update() override;
+
+  // One counted ball hit. Unbreakable bricks ignore it.
+  void Hit(Ball* b);
+  // One step towards the end line at z = Zpos; then, 0.1 s later, the end-line check.
+  void Down(float Zpos);
+  void CheckPos(float minZPos);
+  void CheckCollideWithUnbreakable();
+  void UpdateConnectivity(int x, int y);
+
+  bool CallMethod(std::string_view method) override;
+
+  Vector3 HomePosition() const { return MainPosition; }
+  Vector3 TargetPosition() const { return MovedPosition; }
+
+  // Shared with tests: the easing of the swing, 0 at 0, 1 at 1, symmetric.
+  static float EaseFloat(float f);
+
+ private:
+  Vector3 GetMovePosition() const;
+  Vector3 MoveBetweenPos(float t) const;
+  Routine CheckPosR(float minZPos);
+  void SetLabel(const std::string& text);
+
+  Vector3 MainPosition;
+  Vector3 MovedPosition;
+};
+
+}  // namespace bv

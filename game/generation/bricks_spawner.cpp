@@ -1,0 +1,285 @@
+#include "game/generation/bricks_spawner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene.h"
+#include "game/brick/brick.h"
+#include "game/level/game_controller.h"
+
+namespace bv {
+
+GameController* BricksSpawner::Controller() const { return GameController::Find(GetScene()); }
+
+int32_t BricksSpawner::ClampToFive(int32_t value) {
+  int32_t q = value / 5;
+  int32_t r = value - 5 * q;
+  return 5 * q + (r > 2 ? 5 : 0);
+}
+
+void BricksSpawner::SetObjectColor(GameObject* g, Color c) {
+  MeshRenderer* mesh = g ? g->GetComponent<MeshRenderer>() : nullptr;
+  if (!mesh) return;
+  MaterialPropertyBlock block;
+  mesh->GetPropertyBlock(block);
+  block.SetColor("_Color", c);
+  mesh->SetPropertyBlock(block);
+}
+
+void BricksSpawner::PlaceSpawner(float levelSize) {
+  GameObject* left = SpawnBorder_Left.Get();
+  GameObject* right = SpawnBorder_Right.Get();
+  if (!left || !right) return;
+  Vector3 l = left->GetTransform().Position();
+  float span = right->GetTransform().Position().x - l.x;
+  Transform& t = GetTransform();
+  t.SetPosition({l.x, 0.5f, l.z});
+  t.SetLocalScale(Vector3::One() / (levelSize / span));
+}
+
+Brick* BricksSpawner::CreateBrick(const GameObject& tmpl, Vector3 localPosition) {
+  GameObject& g = GetScene().Instantiate(tmpl, &GetTransform());
+  g.GetTransform().SetLocalScale(Vector3::One());
+  g.GetTransform().SetLocalPosition(localPosition);
+  return g.GetComponent<Brick>();
+}
+
+void BricksSpawner::GenerateBricks() {
+  DamageColors.clear();
+  DamageValues.clear();
+  UnbreakableBricks.clear();
+  PossibleBricks.clear();
+  BricksPosition.clear();
+  GameController* controller = Controller();
+  if (!controller || controller->Stages.empty()) return;
+  CurrentStage = &controller->Stages[static_cast<size_t>(controller->CurrentStage)];
+  controller->RemainingSpecialBricks.Clear();
+  controller->RemainingBricks.Clear();
+  for (GameObject* old : GetScene().FindGameObjectsWithTag("Bricks")) GetScene().Destroy(old);
+
+  const Image* map = CurrentLevel ? CurrentLevel->LevelMap.get() : nullptr;
+  if (!map || map->IsEmpty()) {
+    LogEngine("level", "this level has no readable map image, so it builds no bricks");
+    return;
+  }
+  const int W = map->Width(), H = map->Height();
+  const int P = CurrentLevel->AllSidePadding;
+
+  Routine routine;
+  if (CurrentStage->GenerateType == GameStageGeneratorType::DamageByPixel) {
+    if (H < 2) {
+      LogEngine("level", "a colour-mode map needs a palette row and a value row; this one has " + std::to_string(H) +
+                             " row(s) and builds no bricks");
+      return;
+    }
+    // Palette: the top row's opaque pixels, their values in the alpha of the row below.
+    for (int x = 0; x < W; ++x) {
+      Color p = map->Pixel(x, H - 1);
+      if (p.a == 0) continue;
+      DamageColors.push_back({p.r, p.g, p.b, 1});
+      int32_t v = static_cast<int32_t>(map->Pixel(x, H - 2).a * 100.0f);
+      DamageValues.push_back(ClampToFive(v));
+    }
+    // Grid: every cell gets a slot; unbreakable bricks are made now, the rest listed.
+    const Color unbreakable = map->Pixel(W - 1, H - 1);
+    const GameObject* unbreakableTmpl = UnbreakableBrick.Get();
+    for (int y = 0; y <= H - 3; ++y) {
+      for (int x = 0; x < W; ++x) {
+        BricksPosition.emplace_back();
+        Color pixel = map->Pixel(x, y);
+        if (pixel.a == 0) continue;
+        int k = 0;
+        for (size_t i = 0; i < DamageColors.size(); ++i)
+          if (DamageColors[i] == pixel) k = static_cast<int>(i);
+        if (pixel == unbreakable) {
+          if (!unbreakableTmpl) continue;
+          GameObject& g = GetScene().Instantiate(*unbreakableTmpl, &GetTransform());
+          Brick* b = g.GetComponent<Brick>();
+          if (b) b->Properties.BrickType = BrickType::Unbreakable;
+          PlaceSpawner(static_cast<float>(W + P));
+          if (b) controller->RemainingSpecialBricks.Add(ObjectRef<Brick>(b));
+          g.GetTransform().SetLocalScale(Vector3::One());
+          g.GetTransform().SetLocalPosition({x + P * 0.5f + 0.5f, 0, y - P * 0.5f - (H - 2) + 0.5f});
+          UnbreakableBricks.emplace_back(b);
+          BricksPosition[static_cast<size_t>(x + W * y)] = ObjectRef<Brick>(b);
+          if (b) b->BrickPosition = {x, y};
+        } else {
+          PossibleBricks.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(k)});
+        }
+      }
+    }
+    if (DamageValues.empty() && !PossibleBricks.empty())
+      LogEngine("level", "the map '" + CurrentLevel->LevelMapPath +
+                             "' has bricks but no palette in its top row; its bricks take one hit each");
+    routine = GenerateByPixelData();
+  } else if (CurrentStage->GenerateType == GameStageGeneratorType::DamageByBrightess) {
+    MinimumBrightnessFound = 0.5f;
+    MaximumBrightnessFound = 0.5f;
+    for (int y = 0; y <= H - 1; ++y) {
+      for (int x = 0; x < W; ++x) {
+        Color pixel = map->Pixel(x, y);
+        if (pixel.a == 0) continue;
+        float b = (pixel.r + pixel.g + pixel.b) / 3.0f;
+        if (b < MinimumBrightnessFound) MinimumBrightnessFound = b;
+        if (b > MaximumBrightnessFound) MaximumBrightnessFound = b;
+        PossibleBricks.push_back({static_cast<float>(x), static_cast<float>(y), b});
+      }
+    }
+    routine = GenerateByBrightnessData();
+  } else {
+    return;
+  }
+  GenerateRoutine = StartRoutine(std::move(routine));
+}
+
+Routine BricksSpawner::GenerateByPixelData() { return BuildLoop(false); }
+Routine BricksSpawner::GenerateByBrightnessData() { return BuildLoop(true); }
+
+Routine BricksSpawner::BuildLoop(bool brightness) {
+  GameController* controller = Controller();
+  if (!controller) co_return;
+  controller->WaitForBricks = true;
+  MoveTick = 0;
+  MoveIdx = false;
+  // Keep a whole number of cells between the grid's origin and the end line.
+  if (GameObject* endLine = CubeEndLine.Get()) {
+    Transform& e = endLine->GetTransform();
+    float dis = std::fmod(GetTransform().Position().z - e.Position().z, GetTransform().LocalScale().z);
+    e.SetPosition(e.Position() + Vector3::Forward() * dis);
+  }
+  for (int i = static_cast<int>(PossibleBricks.size()) - 1; i >= 0; --i) {
+    co_await WaitUntil([controller = ObjectRef<GameController>(controller)] {
+      return !controller || !controller->Paused;
+    });
+    if (static_cast<size_t>(i) >= PossibleBricks.size()) break;  // emptied by StopGenerate
+    Vector3 entry = PossibleBricks[static_cast<size_t>(i)];
+    if (brightness)
+      CreateBrightnessBrick(entry);
+    else
+      CreatePixelBrick(entry);
+    co_await WaitSeconds(0.01f);
+  }
+  if ((controller = Controller())) {
+    controller->RemainingBricks.Reverse();
+    controller->WaitForBricks = false;
+  }
+  PossibleBricks.clear();
+}
+
+void BricksSpawner::CreatePixelBrick(const Vector3& entry) {
+  const GameObject* tmpl = brick.Get();
+  GameController* controller = Controller();
+  if (!tmpl || !controller || !CurrentLevel || !CurrentLevel->LevelMap) return;
+  const Image& map = *CurrentLevel->LevelMap;
+  const int W = map.Width(), H = map.Height(), P = CurrentLevel->AllSidePadding;
+  const float x = entry.x, y = entry.y;
+  const float levelSize = static_cast<float>(W + P);
+  Brick* b = CreateBrick(*tmpl, {x + P * 0.5f + 0.5f, 0, y - P * 0.5f - (H - 2) + 0.5f});
+  PlaceSpawner(levelSize);
+  if (!b) return;
+  const size_t k = static_cast<size_t>(static_cast<int>(entry.z));
+  b->Properties.Damage = (k < DamageValues.size() ? DamageValues[k] - CurrentStage->DamageMin : 1);
+  BricksPosition[static_cast<size_t>(static_cast<int>(x + y * static_cast<float>(W)))] = ObjectRef<Brick>(b);
+  b->BrickPosition = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+  SetObjectColor(b->GetGameObject().ChildObject(0), map.Pixel(static_cast<int>(x), static_cast<int>(y)));
+  controller->RemainingBricks.Add(ObjectRef<Brick>(b));
+  SetBrickMovement(static_cast<int>(x), static_cast<int>(y), *b);
+  b->Properties.MoveDistance = 1;
+  b->Spawner = this;
+  controller->ChangeBallSize(b->GetTransform().LocalScale().Magnitude() / 2.0f);
+}
+
+void BricksSpawner::CreateBrightnessBrick(const Vector3& entry) {
+  const GameObject* tmpl = brick.Get();
+  GameController* controller = Controller();
+  if (!tmpl || !controller || !CurrentLevel || !CurrentLevel->LevelMap) return;
+  const Image& map = *CurrentLevel->LevelMap;
+  const int W = map.Width(), H = map.Height(), P = CurrentLevel->AllSidePadding;
+  const float x = entry.x, y = entry.y;
+  Brick* b = CreateBrick(*tmpl, {x + P * 0.5f + 0.5f, 0, y - P * 0.5f - H + 0.5f});
+  PlaceSpawner(static_cast<float>(W + P));
+  if (!b) return;
+  b->Properties.Damage = GetDamageByBrightness(entry.z);
+  SetObjectColor(b->GetGameObject().ChildObject(0), map.Pixel(static_cast<int>(x), static_cast<int>(y)));
+  controller->RemainingBricks.Add(ObjectRef<Brick>(b));
+  b->Spawner = this;
+  controller->ChangeBallSize(b->GetTransform().LocalScale().Magnitude() / 2.0f);
+}
+
+void BricksSpawner::StopGenerate() {
+  if (GenerateRoutine.IsSet()) StopRoutine(GenerateRoutine);
+  PossibleBricks.clear();
+}
+
+Brick* BricksSpawner::GetBrickByPosition(Vector2Int p) const {
+  const Image* map = CurrentLevel ? CurrentLevel->LevelMap.get() : nullptr;
+  if (!map || map->IsEmpty() || BricksPosition.empty()) return nullptr;
+  const int W = map->Width(), H = map->Height();
+  const int x = std::clamp(p.x, 0, W - 1);
+  const int y = std::clamp(p.y, 0, std::max(0, H - 3));
+  const size_t i = static_cast<size_t>(x + y * W);
+  return i < BricksPosition.size() ? BricksPosition[i].Get() : nullptr;
+}
+
+void BricksSpawner::SetBrickMovement(int xPos, int yPos, Brick& b) {
+  const Image* m = CurrentLevel ? CurrentLevel->MovementMap.get() : nullptr;
+  if (!m || m->IsEmpty()) {
+    b.Properties.MovementType = BrickMovement::Static;
+    return;
+  }
+  // Reads outside the image (a map narrower than 8 pixels, or smaller than its level map)
+  // take the nearest edge pixel, so they are defined and never fail.
+  const int Wm = m->Width(), top = m->Height() - 1;
+  const struct {
+    int x;
+    BrickMovement kind;
+  } tests[] = {{0, BrickMovement::Left},          {1, BrickMovement::Right},         {2, BrickMovement::Forward},
+               {3, BrickMovement::Back},          {Wm - 2, BrickMovement::ForLeft},  {Wm - 3, BrickMovement::ForRight},
+               {Wm - 1, BrickMovement::BackRight}, {Wm - 4, BrickMovement::BackLeft}};
+  const Color pixel = m->Pixel(xPos, yPos);
+  b.Properties.MovementType = BrickMovement::Static;
+  for (const auto& t : tests) {
+    if (m->Pixel(t.x, top) == pixel) {
+      b.Properties.MovementType = t.kind;
+      return;
+    }
+  }
+}
+
+float BricksSpawner::GetBrightnessValue(Color c) const { return (c.r + c.g + c.b) / 3.0f; }
+
+int32_t BricksSpawner::GetDamageByBrightness(float brightness) const {
+  const Vector2Int range = CurrentStage ? CurrentStage->MinMaxDamage : Vector2Int{10, 30};
+  const bool inverse = CurrentLevel && CurrentLevel->InverseDamage;
+  float t = (brightness - MinimumBrightnessFound) / (MaximumBrightnessFound - MinimumBrightnessFound);
+  // An empty range (every pixel exactly 0.5) gives no offset instead of NaN.
+  int32_t offset = std::isnan(t) ? 0 : static_cast<int32_t>(t * static_cast<float>(range.y - range.x));
+  return inverse ? range.x + offset : range.y - offset;
+}
+
+void BricksSpawner::PlayBrickDestroySound() {
+  if (BrickDestroySoundTick < BrickDestroySoundDelay) return;
+  if (auto* source = GetComponent<AudioSource>()) source->Play();
+  BrickDestroySoundTick = 0;
+}
+
+void BricksSpawner::Update() {
+  GameController* controller = Controller();
+  const bool paused = controller && controller->Paused;
+  const float dt = DeltaTime();
+  if (!paused) MoveTick += MoveIdx ? -dt : dt;
+  MoveTick = std::clamp(MoveTick, 0.0f, 1.0f);
+  if (MoveTick >= 1 || MoveTick <= 0) {
+    if (MoveIdx) {
+      MoveIdx = false;
+      return;
+    }
+    MoveIdx = true;
+  }
+  BrickDestroySoundTick = std::clamp(BrickDestroySoundTick + dt, 0.0f, BrickDestroySoundDelay);
+}
+
+}  // namespace bv

@@ -1,0 +1,68 @@
+#pragma once
+// The grid builder: turns the current level's map into a grid of bricks over several frames
+// (one breakable brick per 0.01 s), and keeps the movement clock all moving bricks follow
+// and the rate limit of the brick-destroy sound.
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/core/vector2int.h"
+#include "engine/scene/behaviour.h"
+#include "game/progress/game_stage.h"
+
+namespace bv {
+
+class Brick;
+class GameController;
+
+class BricksSpawner : public Cloneable<BricksSpawner, Behaviour> {
+ public:
+  // Points into the controller's catalogue, which is never resized while the scene runs.
+  const GameLevel* CurrentLevel = nullptr;
+  GameStage* CurrentStage = nullptr;
+  std::vector<Color> DamageColors;
+  std::vector<int32_t> DamageValues;
+  float MinimumBrightnessFound = 0;
+  float MaximumBrightnessFound = 1;
+  ObjectRef<GameObject> brick;             // template of every breakable brick
+  ObjectRef<GameObject> UnbreakableBrick;  // template of every unbreakable brick
+  float BrickSize = 2;                     // inert setting
+  ObjectRef<GameObject> SpawnBorder_Left;
+  ObjectRef<GameObject> SpawnBorder_Right;
+  ObjectRef<GameObject> CubeEndLine;
+  std::vector<Vector3> PossibleBricks;
+  std::vector<ObjectRef<Brick>> UnbreakableBricks;
+  std::vector<ObjectRef<Brick>> BricksPosition;
+  RoutineHandle GenerateRoutine;
+  float MoveTick = 0;
+  float BrickDestroySoundDelay = 0.3f;
+  float BrickDestroySoundTick = 0;
+  bool MoveIdx = false;
+
+  // Builds the grid of CurrentLevel: removes the old grid, reads the map, places the
+  // unbreakable bricks at once and starts the routine that makes the others.
+  void GenerateBricks();
+  void StopGenerate();
+  // The brick built in cell (x, y), clamped to the grid; empty once destroyed.
+  Brick* GetBrickByPosition(Vector2Int position) const;
+  void SetObjectColor(GameObject* g, Color c);
+  void SetBrickMovement(int xPos, int yPos, Brick& brick);
+  float GetBrightnessValue(Color c) const;
+  int32_t GetDamageByBrightness(float brightness) const;
+  void PlayBrickDestroySound();
+
+  void Update() override;
+
+  static int32_t ClampToFive(int32_t value);
+
+ private:
+  Routine GenerateByPixelData();
+  Routine GenerateByBrightnessData();
+  Routine BuildLoop(bool brightness);
+  void PlaceSpawner(float levelSize);
+  Brick* CreateBrick(const GameObject& tmpl, Vector3 localPosition);
+  void CreatePixelBrick(const Vector3& entry);
+  void CreateBrightnessBrick(const Vector3& entry);
+  GameController* Controller() const;
+};
+
+}  // namespace bv

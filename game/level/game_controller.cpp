@@ -1,0 +1,217 @@
+// The level controller: start-up, the per-frame input step, preparing a level and the
+// reset after every volley, and the choice of the next level.
+#include "game/level/game_controller.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/text.h"
+#include "game/ball/ball.h"
+#include "game/brick/brick.h"
+#include "game/generation/bricks_spawner.h"
+#include "game/progress/game_manager.h"
+
+namespace bv {
+
+GameController* GameController::Find(Scene& scene) {
+  if (Camera* cam = Camera::Main(scene))
+    if (auto* c = cam->GetGameObject().GetComponent<GameController>()) return c;
+  return scene.FindObjectOfType<GameController>();
+}
+
+Game_Manager* GameController::Manager() const { return GetScene().FindObjectOfType<Game_Manager>(); }
+
+bool GameController::CallMethod(std::string_view m) {
+  if (m == "EndAnim") EndAnim();
+  else if (m == "SetCameraReady") SetCameraReady();
+  else if (m == "SetCameraNotReady") SetCameraNotReady();
+  else return false;
+  return true;
+}
+
+void GameController::ShowPanels(const std::vector<ObjectRef<GameObject>>& panels, bool show) {
+  for (const auto& p : panels)
+    if (GameObject* g = p.Get()) g->SetActive(show);
+}
+
+void GameController::SetText(const ObjectRef<Text>& text, const std::string& value) {
+  if (Text* t = text.Get()) t->text = value;
+}
+
+void GameController::Start() {
+  if (Game_Manager* manager = Manager()) manager->LoadStageData();
+  if (auto* prefs = GetScene().GetService<PreferenceStore>()) {
+    if (prefs->HasKey("LatestOpenedLevel")) CurrentLevel = prefs->GetInt("LatestOpenedLevel");
+    if (prefs->HasKey("LatestOpenedStage")) CurrentStage = prefs->GetInt("LatestOpenedStage");
+  }
+  // Stored indices outside the catalogue (a catalogue that shrank, a hand-edited store)
+  // fall back to the nearest stage and level instead of reading past the lists.
+  if (!Stages.empty()) {
+    CurrentStage = std::clamp(CurrentStage, 0, static_cast<int32_t>(Stages.size()) - 1);
+    const auto levels = static_cast<int32_t>(Stages[static_cast<size_t>(CurrentStage)].Levels.size());
+    CurrentLevel = std::clamp(CurrentLevel, 0, std::max(0, levels - 1));
+  }
+  Restart();
+}
+
+void GameController::Update() {
+  Input& input = GetInput();
+  if (input.KeyWentDown(Key::H))
+    if (auto* prefs = GetScene().GetService<PreferenceStore>()) prefs->DeleteAll();
+
+  if (Paused) {
+    isControlling = false;
+  } else if (input.KeyWentDown(Key::Escape)) {
+    if (GameObject* o = OptionsMenu.Get()) o->SetActive(true);
+    if (GameObject* m = InGameMenu.Get()) m->SetActive(false);
+    Paused = true;
+  }
+
+  if (input.PointerWentDown()) {
+    if (isPlayerReady) {
+      if (!Paused && !WaitForBalls && !WaitForBricks && !isPointerOverUI()) isControlling = true;
+    } else if (!isPointerOverUI() && PlayerCanClick) {
+      isPlayerReady = true;
+      if (BricksSpawner* spawner = _BrickSpawner.Get()) spawner->GenerateBricks();
+      if (Game_Manager* manager = Manager()) manager->RequestAds();
+      if (auto* prefs = GetScene().GetService<PreferenceStore>()) {
+        prefs->SetInt("LatestOpenedLevel", CurrentLevel);
+        prefs->SetInt("LatestOpenedStage", CurrentStage);
+      }
+      ShowPanels(OnPlayingMenu, true);
+      ShowPanels(BeforePlayingMenu, false);
+    }
+  }
+
+  if (input.PointerWentUp() && !Paused && !WaitForBalls && !WaitForBricks && isControlling) {
+    CanShootBalls = true;
+    WaitForBalls = true;
+    isControlling = false;
+    TakeAllBallClicked = false;
+    ArrivedBallCount = 0;
+    ShootRoutine = StartRoutine(ShootBalls());
+    if (LineRenderer* line = ShootLineRenderer.Get(); line && line->PositionCount() >= 3) {
+      line->SetPosition(1, line->GetPosition(0));
+      line->SetPosition(2, line->GetPosition(0));
+    }
+  }
+
+  if (isControlling) Control();
+  PopSoundTick = std::clamp(PopSoundTick + DeltaTime(), 0.0f, 2.0f);
+}
+
+void GameController::Restart() {
+  ResetSettings(true);
+  isPlayerReady = false;
+  PlayerCanClick = false;
+  brickDestroyed = false;
+  TakeAllBallClicked = false;
+  if (Stages.empty()) return;
+  GameStage& stage = Stages[static_cast<size_t>(CurrentStage)];
+  BallStartCount = stage.BallCountAdd + 50;
+  BricksSpawner* spawner = _BrickSpawner.Get();
+  if (spawner && !stage.Levels.empty()) spawner->CurrentLevel = &stage.Levels[static_cast<size_t>(CurrentLevel)];
+  const std::string levelText = "Level " + std::to_string(CurrentLevel + 1);
+  SetText(GameEndMenuLevelText, levelText);
+  SetText(InGameMenuLevelText, levelText);
+  SetText(BeforePlayingLevelText, levelText);
+  SetText(GameEndMenuStageText, stage.StageName);
+  SetText(BeforePlayingStageText, stage.StageName);
+  if (GameObject* m = InGameMenu.Get()) m->SetActive(true);
+  if (GameObject* m = GameEndMenu.Get()) m->SetActive(false);
+  if (spawner) spawner->StopGenerate();
+  ShowPanels(OnPlayingMenu, false);
+  ShowPanels(BeforePlayingMenu, true);
+  if (CameraReady) {
+    PlayerCanClick = true;
+  } else if (auto* animator = GetComponent<Animator>()) {
+    animator->SetTrigger("Start");
+  } else {
+    PlayerCanClick = true;  // no intro to wait for
+  }
+  if (Game_Manager* manager = Manager()) manager->SaveStageData();
+}
+
+void GameController::DestroyAllOfType(bool bricks) {
+  Scene& scene = GetScene();
+  if (bricks) {
+    for (Brick* b : scene.FindObjectsOfType<Brick>()) scene.Destroy(&b->GetGameObject());
+  } else {
+    for (Ball* b : scene.FindObjectsOfType<Ball>()) scene.Destroy(&b->GetGameObject());
+  }
+}
+
+void GameController::Restart(bool) {
+  if (ShootRoutine.IsSet()) StopRoutine(ShootRoutine);
+  DestroyAllOfType(true);
+  DestroyAllOfType(false);
+  Restart();
+}
+
+Ball* GameController::MakeBall() {
+  const GameObject* tmpl = BallPrefabs.Get();
+  GameObject* spawner = BallSpawner.Get();
+  if (!tmpl || !spawner) return nullptr;
+  GameObject& g = GetScene().Instantiate(*tmpl, spawner->GetTransform().Position(), Quaternion::Identity(),
+                                         &spawner->GetTransform());
+  Ball* ball = g.GetComponent<Ball>();
+  if (ball) ball->Controller = this;
+  g.GetTransform().SetLocalScale({BallSize, BallSize, BallSize});
+  RemainingBalls.Add(ObjectRef<Ball>(ball));
+  return ball;
+}
+
+void GameController::ResetSettings() {
+  CanShootBalls = false;
+  Paused = false;
+  WaitForBalls = false;
+  isControlling = false;
+  brickDestroyed = false;
+  TakeAllBallClicked = false;
+  isBallHitSomeBricks = false;
+  DestroyAllOfType(false);
+  RemainingBalls.Clear();
+  MakeBall();
+}
+
+void GameController::ResetSettings(bool ClearRemainingBricks) {
+  if (ClearRemainingBricks) {
+    RemainingBricks.Clear();
+    RemainingSpecialBricks.Clear();
+  }
+  ResetSettings();
+}
+
+void GameController::PlayLevel(int StageIdx, int LevelIdx, bool RemoveBricks) {
+  if (Stages.empty()) return;
+  CurrentStage = std::clamp(StageIdx, 0, static_cast<int>(Stages.size()) - 1);
+  const int levels = static_cast<int>(Stages[static_cast<size_t>(CurrentStage)].Levels.size());
+  CurrentLevel = std::clamp(LevelIdx, 0, std::max(0, levels - 1));
+  if (RemoveBricks)
+    Restart(false);
+  else
+    Restart();
+}
+
+void GameController::NextLevel() {
+  if (Stages.empty()) return;
+  CurrentLevel += 1;
+  const int stages = static_cast<int>(Stages.size());
+  const int levels = static_cast<int>(Stages[static_cast<size_t>(CurrentStage)].Levels.size());
+  if (CurrentLevel > levels - 1) {
+    if (CurrentStage + 1 <= stages - 1) {
+      CurrentStage = std::clamp(CurrentStage + 1, 0, stages - 1);
+      CurrentLevel = 0;
+    } else {
+      CurrentLevel = levels - 1;
+    }
+  }
+  PlayLevel(CurrentStage, CurrentLevel, false);
+}
+
+}  // namespace bv

@@ -1,0 +1,130 @@
+#pragma once
+// The one controller of level play: the stage catalogue and the level being played, its
+// state flags and panels, the input step, aiming and the volley, the end of each turn,
+// clear and loss, and the bursts of destroyed bricks.
+//
+// A level runs through: prepared (Restart) -> building (first tap) -> ready to aim ->
+// volley (WaitForBalls) -> back to ready ... -> ended (clear or loss) -> prepared again.
+// Paused is orthogonal: it holds aiming, the volley and the balls in flight.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/versioned_list.h"
+#include "engine/scene/behaviour.h"
+#include "game/progress/game_stage.h"
+
+namespace bv {
+
+class AudioClip;
+class AudioSource;
+class Ball;
+class Brick;
+class BricksSpawner;
+class LineRenderer;
+class Text;
+
+class GameController : public Cloneable<GameController, Behaviour> {
+ public:
+  std::vector<GameStage> Stages;
+  int32_t CurrentStage = 0;
+  int32_t CurrentLevel = 0;
+  bool CameraReady = false;
+  std::shared_ptr<AudioClip> GameWinSound;
+  std::shared_ptr<AudioClip> GameOverSound;
+  ObjectRef<AudioSource> GameEndSource;
+  bool Paused = false;
+  bool WaitForBalls = false;
+  bool WaitForBricks = false;
+  bool isControlling = false;
+  bool CanShootBalls = false;
+  bool isPlayerReady = false;
+  bool PlayerCanClick = false;
+  bool TakeAllBallClicked = false;
+  int64_t BrickDestroyVibrateDuration = 30;
+  int64_t GameOverVibrateDuration = 80;
+  ObjectRef<LineRenderer> ShootLineRenderer;
+  float ShootLineDistance = 20;
+  Vector3 ShootTarget;
+  ObjectRef<GameObject> BallPrefabs;
+  ObjectRef<GameObject> BallSpawner;
+  int32_t BallStartCount = 0;
+  int32_t ArrivedBallCount = 0;
+  float SpeedUpBallDuration = 0;  // inert setting
+  float BallMasterSpeed = 1;
+  float ShootDelayPerBall = 0.1f;
+  float BallSize = 1;
+  bool isBallHitSomeBricks = false;
+  VersionedList<ObjectRef<Ball>> RemainingBalls;
+  ObjectRef<GameObject> BottomBorder, TopBorder, LeftBorder, RightBorder;
+  VersionedList<ObjectRef<Brick>> RemainingBricks;
+  VersionedList<ObjectRef<Brick>> RemainingSpecialBricks;
+  ObjectRef<GameObject> BrickDestroyFX;
+  ObjectRef<GameObject> CubeEndLine;
+  ObjectRef<BricksSpawner> _BrickSpawner;
+  float PopSoundMinDelay = 0.05f;
+  bool brickDestroyed = false;
+  ObjectRef<GameObject> InGameMenu;
+  ObjectRef<GameObject> GameEndMenu;
+  ObjectRef<GameObject> OptionsMenu;
+  std::vector<ObjectRef<GameObject>> OnPlayingMenu;
+  std::vector<ObjectRef<GameObject>> BeforePlayingMenu;
+  ObjectRef<Text> GameEndMenuLevelText;
+  ObjectRef<Text> GameEndMenuStageText;
+  ObjectRef<Text> GameEndMenuStatusText;
+  ObjectRef<Text> GameEndMenuInfoText;
+  ObjectRef<Text> InGameMenuLevelText;
+  ObjectRef<Text> BeforePlayingLevelText;
+  ObjectRef<Text> BeforePlayingStageText;
+  ObjectRef<GameObject> NextLevelBtn;
+  RoutineHandle ShootRoutine;
+  float PopSoundTick = 0;
+
+  // The controller of a scene: the one on the main camera's object, else any.
+  static GameController* Find(Scene& scene);
+
+  // Level controller.
+  void Start() override;
+  void Update() override;
+  void Restart();
+  void Restart(bool RemoveBricks);
+  void ResetSettings();
+  void ResetSettings(bool ClearRemainingBricks);
+  void PlayLevel(int StageIdx, int LevelIdx, bool RemoveBricks);
+  void NextLevel();
+  void Pause() { Paused = true; }
+  void Resume() { Paused = false; }
+  void EndAnim() { PlayerCanClick = true; }
+  void SetCameraReady() { CameraReady = true; }
+  void SetCameraNotReady() { CameraReady = false; }
+
+  // Aiming and shooting.
+  void Control();
+  bool isPointerOverUI() const;
+  Routine ShootBalls();
+  void TakeAllBalls();
+  void ChangeBallSize(float Size);
+
+  // Turn resolution and level outcome.
+  void SomeBallArrived(bool MoveBrickDown);
+  void GameClear();
+  void GameOver();
+  void CheckAdsUnlockedLevels(int StageId, int LevelId);
+
+  // Brick destruction feedback.
+  void SpawnBrickDestroyFX(Brick* b);
+  Routine DestroyBricks(VersionedList<ObjectRef<Brick>>& bricks, VersionedList<ObjectRef<Brick>>& specialBricks);
+  void PlayPopSound();
+
+  bool CallMethod(std::string_view method) override;
+
+ private:
+  Ball* MakeBall();
+  void ShowPanels(const std::vector<ObjectRef<GameObject>>& panels, bool show);
+  void SetText(const ObjectRef<Text>& text, const std::string& value);
+  void BurstAt(Brick& b);
+  void DestroyAllOfType(bool bricks);
+  class Game_Manager* Manager() const;
+};
+
+}  // namespace bv

@@ -1,0 +1,129 @@
+// Turn resolution and level outcome: counting returned balls, the clear and the loss, and
+// folding video-opened levels into a stage's open range.
+#include <algorithm>
+
+#include "engine/audio/audio_source.h"
+#include "engine/anim/animator.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/text.h"
+#include "game/ball/ball.h"
+#include "game/brick/brick.h"
+#include "game/level/game_controller.h"
+#include "game/progress/game_manager.h"
+
+namespace bv {
+
+void GameController::SomeBallArrived(bool MoveBrickDown) {
+  ArrivedBallCount += 1;
+  if (ArrivedBallCount < BallStartCount) return;
+  for (size_t i = 0; i < RemainingBalls.Count(); ++i)
+    if (Ball* b = RemainingBalls[i].Get()) GetScene().Destroy(&b->GetGameObject());
+  if (MoveBrickDown) {
+    const float z = CubeEndLine ? CubeEndLine->GetTransform().Position().z : 0.0f;
+    // Down() never changes this list, so a plain walk is safe.
+    for (size_t i = 0; i < RemainingBricks.Count(); ++i)
+      if (Brick* b = RemainingBricks[i].Get()) b->Down(z);
+  }
+  ResetSettings();
+}
+
+void GameController::GameClear() {
+  if (GameObject* m = GameEndMenu.Get()) m->SetActive(true);
+  if (GameObject* m = InGameMenu.Get()) m->SetActive(false);
+  SetText(GameEndMenuStatusText, "Clear!");
+  if (AudioSource* s = GameEndSource.Get()) s->SetClip(GameWinSound);
+  for (size_t i = 0; i < RemainingSpecialBricks.Count(); ++i)
+    if (Brick* b = RemainingSpecialBricks[i].Get()) GetScene().Destroy(&b->GetGameObject());
+
+  GameStage& S = Stages[static_cast<size_t>(CurrentStage)];
+  const int levels = static_cast<int>(S.Levels.size());
+  if (S.UnlockedLevels == CurrentLevel + 1) {
+    S.UnlockedLevels += 1;
+    CheckAdsUnlockedLevels(CurrentStage, CurrentLevel);
+  }
+  S.UnlockedLevels = std::clamp(S.UnlockedLevels, 0, levels);
+
+  bool stageUnlocked = false;
+  std::string info;
+  const bool lastStage = CurrentStage >= static_cast<int>(Stages.size()) - 1;
+  if (CurrentLevel < levels - 1) {
+    info = "";
+  } else if (lastStage) {
+    info = "You reach the max level!!";
+  } else if (GameStage& N = Stages[static_cast<size_t>(CurrentStage + 1)]; N.Locked && N.UnlockedLevels == 0) {
+    N.Locked = false;
+    N.UnlockedLevels = 1;
+    info = "New stage unlocked!!";
+    stageUnlocked = true;
+  }
+  SetText(GameEndMenuInfoText, info);
+
+  bool nextOpen = stageUnlocked || S.UnlockedLevels > CurrentLevel + 1;
+  if (!nextOpen && S.UnlockedLevels == CurrentLevel + 1 && !lastStage) {
+    const GameStage& N = Stages[static_cast<size_t>(CurrentStage + 1)];
+    nextOpen = !N.Locked && N.UnlockedLevels >= 1;
+  }
+  if (GameObject* b = NextLevelBtn.Get()) b->SetActive(nextOpen);
+
+  ShowPanels(OnPlayingMenu, false);
+  ShowPanels(BeforePlayingMenu, true);
+  isPlayerReady = false;
+  if (auto* animator = GetComponent<Animator>()) animator->SetTrigger("End");
+  if (Game_Manager* manager = Manager()) {
+    manager->SaveStageData();
+    manager->FinishedLevelCount += 1;
+    manager->ShowAds(2.5f);
+  }
+}
+
+void GameController::GameOver() {
+  if (GameObject* m = GameEndMenu.Get()) m->SetActive(true);
+  if (GameObject* m = InGameMenu.Get()) m->SetActive(false);
+  Game_Manager* manager = Manager();
+  if (!brickDestroyed) {
+    if (AudioSource* s = GameEndSource.Get()) s->SetClip(GameOverSound);
+    for (size_t i = 0; i < RemainingBalls.Count(); ++i)
+      if (Ball* b = RemainingBalls[i].Get()) GetScene().Destroy(&b->GetGameObject());
+    for (size_t i = 0; i < RemainingBricks.Count(); ++i)
+      if (Brick* b = RemainingBricks[i].Get()) b->canMove = false;
+    if (manager) {
+      manager->Vibrate(GameOverVibrateDuration);
+      manager->ShakeCamera();
+    }
+    StartRoutine(DestroyBricks(RemainingBricks, RemainingSpecialBricks));
+  }
+  SetText(GameEndMenuInfoText, "");
+  SetText(GameEndMenuStatusText, "Lose!");
+
+  const GameStage& S = Stages[static_cast<size_t>(CurrentStage)];
+  bool nextOpen = S.UnlockedLevels > CurrentLevel + 1;
+  if (!nextOpen && S.UnlockedLevels == CurrentLevel + 1 && CurrentStage + 1 < static_cast<int>(Stages.size())) {
+    const GameStage& N = Stages[static_cast<size_t>(CurrentStage + 1)];
+    nextOpen = !N.Locked && N.UnlockedLevels >= 1;
+  }
+  if (GameObject* b = NextLevelBtn.Get()) b->SetActive(nextOpen);
+
+  ShowPanels(OnPlayingMenu, false);
+  ShowPanels(BeforePlayingMenu, true);
+  isPlayerReady = false;
+  if (auto* animator = GetComponent<Animator>()) animator->SetTrigger("End");
+  if (manager) {
+    manager->SaveStageData();
+    manager->FinishedLevelCount += 1;
+    manager->ShowAds(2.5f);
+  }
+}
+
+void GameController::CheckAdsUnlockedLevels(int StageId, int LevelId) {
+  if (StageId < 0 || StageId >= static_cast<int>(Stages.size())) return;
+  GameStage& S = Stages[static_cast<size_t>(StageId)];
+  for (int32_t level : S.AdsUnlockedLevels) {
+    if (level == S.UnlockedLevels) {
+      S.UnlockedLevels += 1;
+      CheckAdsUnlockedLevels(StageId, LevelId);
+      return;
+    }
+  }
+}
+
+}  // namespace bv

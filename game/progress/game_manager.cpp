@@ -1,0 +1,177 @@
+#include "game/progress/game_manager.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/platform/device.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/render/camera.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/systems.h"
+#include "engine/ui/toggle.h"
+#include "game/level/game_controller.h"
+#include "game/progress/game_stages_data.h"
+
+namespace bv {
+
+namespace {
+constexpr const char* kStageDataKey = "StageData";
+// Where a stored record that cannot be read is kept, so that saving fresh progress over it
+// does not lose it.
+constexpr const char* kUnreadableStageDataKey = "StageData.unreadable";
+}  // namespace
+
+GameController* Game_Manager::GetController() const {
+  if (GameController* c = Controller.Get()) return c;
+  return GameController::Find(GetScene());
+}
+
+bool Game_Manager::CallMethod(std::string_view m) {
+  if (m == "ShowInt") ShowInt();
+  else if (m == "ShowVid") ShowVid();
+  else return false;
+  return true;
+}
+
+// --- Progress record ------------------------------------------------------------------
+
+void Game_Manager::LoadStageData() {
+  auto* prefs = GetScene().GetService<PreferenceStore>();
+  GameController* controller = GetController();
+  if (!prefs || !controller || !prefs->HasKey(kStageDataKey)) return;
+  const std::string text = prefs->GetString(kStageDataKey);
+  std::string error;
+  auto data = GameStagesDataFromJson(text, &error);
+  if (!data) {
+    prefs->SetString(kUnreadableStageDataKey, text);
+    LogEngine("progress", "the stored progress cannot be read (" + error + "); it was kept under \"" +
+                              kUnreadableStageDataKey + "\" and the game starts from the shipped progress");
+    return;
+  }
+  std::vector<GameStage>& stages = controller->Stages;
+  const size_t n = data->UnlockedStageLevels.size();
+  if (data->UnlockedStages.size() != n || data->AdsUnlockedLevels.size() != n)
+    LogEngine("progress", "the stored progress lists differ in length (" + std::to_string(n) + ", " +
+                              std::to_string(data->UnlockedStages.size()) + ", " +
+                              std::to_string(data->AdsUnlockedLevels.size()) +
+                              "); only the entries present are used");
+  // Entries are stages by position; an entry missing from a shorter list leaves that
+  // field as shipped, and entries past the catalogue are ignored.
+  for (size_t i = 0; i < n && i < stages.size(); ++i) {
+    stages[i].UnlockedLevels = data->UnlockedStageLevels[i];
+    if (i < data->UnlockedStages.size()) stages[i].Locked = data->UnlockedStages[i];
+    if (i < data->AdsUnlockedLevels.size()) stages[i].AdsUnlockedLevels = data->AdsUnlockedLevels[i].AdsUnlockedLevels;
+  }
+}
+
+void Game_Manager::SaveStageData() {
+  auto* prefs = GetScene().GetService<PreferenceStore>();
+  GameController* controller = GetController();
+  if (!prefs || !controller) return;
+  GameStagesData data;
+  for (const GameStage& s : controller->Stages) {
+    data.UnlockedStageLevels.push_back(s.UnlockedLevels);
+    data.UnlockedStages.push_back(s.Locked);
+    data.AdsUnlockedLevels.push_back({s.AdsUnlockedLevels});
+  }
+  prefs->SetString(kStageDataKey, ToJson(data));
+}
+
+// --- Settings -------------------------------------------------------------------------
+
+void Game_Manager::Start() {
+  auto* prefs = GetScene().GetService<PreferenceStore>();
+  if (!prefs) return;
+  if (!prefs->HasKey("Volume")) prefs->SetFloat("Volume", 1.0f);
+  if (prefs->HasKey("Vibrate")) {
+    if (Toggle* t = VibrateToggle.Get()) t->SetIsOn(prefs->GetInt("Vibrate") == 1);
+  } else {
+    prefs->SetInt("Vibrate", 1);
+  }
+  PrivacyPolicyShown = prefs->HasKey("Privacy Policy");
+  if (GameObject* menu = PrivacyPolicyMenu.Get()) menu->SetActive(!PrivacyPolicyShown);
+  if (!PrivacyPolicyShown) prefs->SetString("Privacy Policy", "SET");
+}
+
+void Game_Manager::UpdateAudioSourceVolume() {
+  auto* prefs = GetScene().GetService<PreferenceStore>();
+  auto volume = [prefs] { return prefs ? prefs->GetFloat("Volume") : 0.0f; };
+  for (AudioSource* s : FindAudioSources(GetScene())) s->SetVolume(volume());
+  for (const auto& ref : HidedSource)
+    if (AudioSource* s = ref.Get()) s->SetVolume(volume());
+}
+
+void Game_Manager::SaveVibrationData(bool isOn) {
+  if (auto* prefs = GetScene().GetService<PreferenceStore>()) prefs->SetInt("Vibrate", isOn ? 1 : 0);
+}
+
+void Game_Manager::Vibrate(int64_t Milliseconds) {
+  Toggle* t = VibrateToggle.Get();
+  if (!t || !t->IsOn()) return;
+  if (auto* device = GetScene().GetService<Device>()) device->Vibrate(Milliseconds);
+}
+
+void Game_Manager::ShakeCamera() { StartRoutine(DoCameraShake()); }
+
+Routine Game_Manager::DoCameraShake() {
+  Camera* cam = Camera::Main(GetScene());
+  if (!cam) co_return;
+  ObjectRef<Camera> camRef(cam);
+  Transform& t = cam->GetTransform();
+  const Vector3 P0 = t.LocalPosition();
+  const Vector3 E0 = t.LocalEulerAngles();
+  // Each offset is -1 or 0 times its magnitude, never positive. A fixed generator keeps
+  // replays of a recorded game identical.
+  auto draw = [this] {
+    shakeSeed_ = shakeSeed_ * 1664525u + 1013904223u;
+    return (shakeSeed_ >> 16) & 1u ? -1.0f : 0.0f;
+  };
+  float tick = 0;
+  while (tick < CameraShakeDuration) {
+    Vector3 pos(draw() * CameraShakePosMagnitude, draw() * CameraShakePosMagnitude,
+                draw() * CameraShakePosMagnitude);
+    Vector3 rot(draw() * CameraShakeRotMagnitude, draw() * CameraShakeRotMagnitude,
+                draw() * CameraShakeRotMagnitude);
+    t.SetPosition(P0 + pos);
+    t.SetLocalEulerAngles(E0 + rot);
+    tick += DeltaTime();
+    co_await NextFrame();
+    if (!camRef) co_return;
+  }
+  t.SetPosition(P0);
+  t.SetLocalEulerAngles(E0);
+}
+
+void Game_Manager::OpenURL(const std::string& URL) {
+  if (auto* device = GetScene().GetService<Device>()) device->OpenUrl(URL);
+}
+
+void Game_Manager::QuitGame() {
+  if (auto* device = GetScene().GetService<Device>()) device->Quit();
+  else if (auto* app = GetScene().GetService<Application>()) app->Quit();
+}
+
+// --- Between-level adverts --------------------------------------------------------------
+
+void Game_Manager::RequestAds() {
+  // The advertising adapter joins in its own change; until then the cycle is counted and
+  // logged so its timing can be seen.
+  if (FinishedLevelCount == 3) {
+    LogConsole("Request Vid");
+  } else if (FinishedLevelCount == 1) {
+    LogConsole("Request Int");
+  }
+}
+
+void Game_Manager::ShowAds(float Delay) {
+  if (FinishedLevelCount == 2) {
+    Invoke("ShowInt", Delay);
+  } else if (FinishedLevelCount > 3) {
+    Invoke("ShowVid", Delay);
+    FinishedLevelCount = 0;
+  }
+}
+
+void Game_Manager::ShowInt() {}
+void Game_Manager::ShowVid() {}
+
+}  // namespace bv

@@ -1,0 +1,39 @@
+#include "game/scene/game_app.h"
+
+#include "engine/anim/animator_system.h"
+#include "engine/audio/audio_device.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/recording_device.h"
+#include "engine/platform/sdl_device.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/ui/ui_event_system.h"
+
+namespace bv {
+
+GameApp::GameApp(GameAppOptions options) : prefs_(std::move(options.prefs)), content_(std::move(options.content)) {
+  Scene& scene = engine_.GetScene();
+  auto physics = std::make_unique<PhysicsWorld>();
+  physics->Install(scene);
+  engine_.SetPhysics(std::move(physics));
+  engine_.SetPointer(std::make_unique<UiEventSystem>(scene));
+  engine_.SetAnimation(std::make_unique<AnimatorSystem>());
+  audio_ = options.windowed ? OpenAudioDevice() : CreateSilentAudioDevice();
+  audio_->Register(scene);
+  if (options.windowed)
+    device_ = std::make_unique<SdlDevice>(scene);
+  else
+    device_ = std::make_unique<RecordingDevice>(&scene);
+  scene.SetService<Device>(device_.get());
+  scene.SetService<PreferenceStore>(prefs_.get());
+  GameContent content = content_;
+  scene.SetSceneList({{"main", [content](Scene& s) { BuildMainScene(s, content); }}});
+}
+
+GameApp::~GameApp() {
+  // The scene's objects go while the services they use are still here.
+  engine_.GetScene().Clear();
+}
+
+bool GameApp::Start() { return engine_.GetScene().LoadSceneNow(0); }
+
+}  // namespace bv

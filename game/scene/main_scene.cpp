@@ -1,0 +1,342 @@
+#include "game/scene/main_scene.h"
+
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/layers.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/text_label.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/ball/ball.h"
+#include "game/brick/brick.h"
+#include "game/generation/bricks_spawner.h"
+#include "game/level/game_controller.h"
+#include "game/progress/game_manager.h"
+#include "game/progress/stage_catalogue.h"
+#include "game/scene/ui_kit.h"
+#include "game/ui/audio_player.h"
+
+namespace bv {
+
+namespace {
+
+// The field: x from -4.5 to 4.5, z from -8.5 (launcher side) to 8.5, play height 0.5.
+constexpr float kHalfWidth = 4.5f;
+constexpr float kHalfLength = 8.5f;
+constexpr float kPlayY = 0.5f;
+constexpr float kLauncherZ = -7.6f;
+constexpr float kEndLineZ = -6.4f;
+constexpr int kBallLayer = 8;
+
+GameObject& Box(Scene& scene, const std::string& name, Vector3 pos, Vector3 scale, Color color, Transform* parent = nullptr) {
+  GameObject& g = scene.CreateObject(name, parent);
+  g.GetTransform().SetPosition(pos);
+  g.GetTransform().SetLocalScale(scale);
+  g.AddComponent<BoxCollider>();
+  if (color.a > 0) g.AddComponent<MeshRenderer>(MeshKind::Cube, color);
+  return g;
+}
+
+std::shared_ptr<AudioClip> Sound(const GameContent& c, const char* file) {
+  return AudioClip::LoadWav((c.soundsDir / file).string());
+}
+
+GameObject& BuildBallTemplate(Scene& scene) {
+  GameObject& ball = scene.CreateTemplate("Ball");
+  ball.AddComponent<Rigidbody>();
+  SphereCollider& col = ball.AddComponent<SphereCollider>();
+  col.layer = kBallLayer;
+  ball.AddComponent<MeshRenderer>(MeshKind::Sphere, Color(0.97f, 0.97f, 1.0f, 1));
+  TrailRenderer& trail = ball.AddComponent<TrailRenderer>();
+  trail.time = 0.12f;
+  trail.startWidth = 0.22f;
+  trail.startColor = {0.75f, 0.85f, 1.0f, 0.6f};
+  trail.endColor = {0.75f, 0.85f, 1.0f, 0.0f};
+  Ball& b = ball.AddComponent<Ball>();
+  b.Speed = 15.0f;  // about a second to cross the field
+  b.ArrivalSpeed = 0.3f;
+  return ball;
+}
+
+GameObject& BuildBrickTemplate(Scene& scene, const char* name, Color body, bool label) {
+  GameObject& brick = scene.CreateTemplate(name);
+  brick.SetTag("Bricks");
+  brick.AddComponent<BoxCollider>();
+  brick.AddComponent<Brick>();
+  GameObject& mesh = scene.CreateTemplateChild(brick, "Body");
+  mesh.GetTransform().SetLocalScale({0.9f, 0.7f, 0.9f});
+  mesh.AddComponent<MeshRenderer>(MeshKind::Cube, body);
+  if (label) {
+    GameObject& text = scene.CreateTemplateChild(brick, "Counter");
+    text.GetTransform().SetLocalPosition({0, 0.4f, 0});
+    TextLabel& t = text.AddComponent<TextLabel>();
+    t.size = 0.55f;
+    t.color = {1, 1, 1, 0.95f};
+  }
+  return brick;
+}
+
+GameObject& BuildBurstTemplate(Scene& scene) {
+  GameObject& fx = scene.CreateTemplate("BrickBurst");
+  ParticleSystem& ps = fx.AddComponent<ParticleSystem>();
+  ps.burstCount = 18;
+  ps.startLifetime = 0.6f;
+  ps.startSpeed = 4.0f;
+  ps.startSize = 0.28f;
+  return fx;
+}
+
+struct Interface {
+  GameObject* inGame = nullptr;
+  GameObject* end = nullptr;
+  GameObject* options = nullptr;
+  GameObject* before = nullptr;
+  GameObject* onPlaying = nullptr;
+  GameObject* nextButton = nullptr;
+};
+
+Interface BuildInterface(Scene& scene, GameController& gc) {
+  Interface ui;
+  Transform& canvas = ui::Canvas(scene, "Canvas").GetTransform();
+
+  // In-game bar: level number and the pause button.
+  GameObject& inGame = scene.CreateObject(names::kInGameMenu, &canvas);
+  ui::Stretch(inGame);
+  GameObject& bar = ui::Panel(scene, inGame.GetTransform(), "TopBar", {0.08f, 0.09f, 0.13f, 0.85f});
+  ui::Pinned(bar, {0.5f, 0}, {720, 96});
+  gc.InGameMenuLevelText = &ui::Label(scene, bar.GetTransform(), "InGameLevelText", "Level 1", 40);
+  Button& pause = ui::MakeButton(scene, bar.GetTransform(), "PauseButton", "II", ui::kButton, 34);
+  ui::Pinned(pause.GetGameObject(), {1, 0.5f}, {80, 70}, {-14, 0});
+  ui.inGame = &inGame;
+
+  // During play: recall the volley.
+  GameObject& onPlaying = scene.CreateObject(names::kOnPlaying, &canvas);
+  ui::Stretch(onPlaying);
+  Button& takeAll = ui::MakeButton(scene, onPlaying.GetTransform(), "TakeAllBallsButton", "Recall", {0.35f, 0.38f, 0.48f, 1}, 30);
+  ui::Pinned(takeAll.GetGameObject(), {1, 1}, {150, 72}, {-16, -16});
+  takeAll.onClick.Bind(&gc, [](GameController& c) { c.TakeAllBalls(); });
+  ui.onPlaying = &onPlaying;
+
+  // Before the first tap: the level and stage, and what to do.
+  GameObject& before = scene.CreateObject(names::kBeforePlaying, &canvas);
+  ui::Stretch(before);
+  GameObject& card = ui::Panel(scene, before.GetTransform(), "StartCard", {0.08f, 0.09f, 0.13f, 0.75f}, false, 28);
+  ui::Pinned(card, {0.5f, 1}, {560, 220}, {0, -40});
+  GameObject& stageRow = scene.CreateObject("StageRow", &card.GetTransform());
+  ui::Pinned(stageRow, {0.5f, 0}, {540, 70}, {0, 18});
+  gc.BeforePlayingStageText = &ui::Label(scene, stageRow.GetTransform(), "BeforePlayingStageText", "", 34, ui::kAccent);
+  GameObject& levelRow = scene.CreateObject("LevelRow", &card.GetTransform());
+  ui::Pinned(levelRow, {0.5f, 0}, {540, 70}, {0, 80});
+  gc.BeforePlayingLevelText = &ui::Label(scene, levelRow.GetTransform(), "BeforePlayingLevelText", "", 48);
+  GameObject& hintRow = scene.CreateObject("HintRow", &card.GetTransform());
+  ui::Pinned(hintRow, {0.5f, 0}, {540, 50}, {0, 150});
+  ui::Label(scene, hintRow.GetTransform(), "TapToStart", "Tap the field to start", 28, {0.8f, 0.84f, 0.95f, 1});
+  ui.before = &before;
+
+  // End of level: status, texts and the two ways on.
+  GameObject& end = ui::Panel(scene, canvas, names::kGameEndMenu, {0, 0, 0, 0.45f});
+  GameObject& endCard = ui::Panel(scene, end.GetTransform(), "EndCard", ui::kPanel, true, 32);
+  ui::Centered(endCard, {580, 560});
+  auto row = [&](const char* name, float y, float h) -> Transform& {
+    GameObject& r = scene.CreateObject(name, &endCard.GetTransform());
+    ui::Pinned(r, {0.5f, 0}, {540, h}, {0, y});
+    return r.GetTransform();
+  };
+  gc.GameEndMenuStageText = &ui::Label(scene, row("EndStageRow", 30, 50), "GameEndMenuStageText", "", 30, ui::kAccent);
+  gc.GameEndMenuLevelText = &ui::Label(scene, row("EndLevelRow", 80, 60), "GameEndMenuLevelText", "", 40);
+  gc.GameEndMenuStatusText = &ui::Label(scene, row("EndStatusRow", 150, 110), "GameEndMenuStatusText", "", 84, ui::kAccent);
+  gc.GameEndMenuInfoText = &ui::Label(scene, row("EndInfoRow", 270, 50), "GameEndMenuInfoText", "", 30);
+  Button& next = ui::MakeButton(scene, endCard.GetTransform(), "NextLevelButton", "Next", {0.25f, 0.72f, 0.45f, 1});
+  ui::Pinned(next.GetGameObject(), {0.5f, 1}, {240, 90}, {130, -40});
+  next.onClick.Bind(&gc, [](GameController& c) { c.NextLevel(); });
+  Button& restart = ui::MakeButton(scene, endCard.GetTransform(), "RestartButton", "Retry");
+  ui::Pinned(restart.GetGameObject(), {0.5f, 1}, {240, 90}, {-130, -40});
+  restart.onClick.Bind(&gc, [](GameController& c) { c.Restart(true); });
+  // The controller only puts the clear or loss clip on this source; the panel's appear
+  // animation plays it a moment after the panel opens, once the clip is in place.
+  gc.GameEndSource = &end.AddComponent<AudioSource>();
+  end.AddComponent<AudioPlayer>();
+  Animator& appear = end.AddComponent<Animator>();
+  AnimationClip pop("Appear", 0.25f);
+  pop.events = {{0.05f, "Play"}};
+  appear.AddState(std::move(pop));
+  appear.SetDefaultState("Appear");
+  ui.end = &end;
+  ui.nextButton = &next.GetGameObject();
+
+  // Options (Escape or the pause button): resume.
+  GameObject& options = ui::Panel(scene, canvas, names::kOptionsMenu, {0, 0, 0, 0.55f});
+  GameObject& optCard = ui::Panel(scene, options.GetTransform(), "OptionsCard", ui::kPanel, true, 32);
+  ui::Centered(optCard, {520, 420});
+  GameObject& titleRow = scene.CreateObject("OptionsTitleRow", &optCard.GetTransform());
+  ui::Pinned(titleRow, {0.5f, 0}, {480, 80}, {0, 30});
+  ui::Label(scene, titleRow.GetTransform(), "OptionsTitle", "Paused", 52, ui::kAccent);
+  Button& resume = ui::MakeButton(scene, optCard.GetTransform(), "ResumeButton", "Resume");
+  ui::Pinned(resume.GetGameObject(), {0.5f, 1}, {280, 90}, {0, -50});
+  GameObject* optionsObj = &options;
+  GameObject* inGameObj = &inGame;
+  resume.onClick.Bind(&gc, [optionsObj = ObjectRef<GameObject>(optionsObj), inGameObj = ObjectRef<GameObject>(inGameObj)](GameController& c) {
+    c.Resume();
+    if (optionsObj) optionsObj->SetActive(false);
+    if (inGameObj) inGameObj->SetActive(true);
+  });
+  pause.onClick.Bind(&gc, [optionsObj = ObjectRef<GameObject>(optionsObj), inGameObj = ObjectRef<GameObject>(inGameObj)](GameController& c) {
+    c.Pause();
+    if (optionsObj) optionsObj->SetActive(true);
+    if (inGameObj) inGameObj->SetActive(false);
+  });
+  options.SetActive(false);
+  ui.options = &options;
+  return ui;
+}
+
+void BuildCameraAnimation(GameObject& camera, Vector3 playPos, Quaternion playRot) {
+  Animator& animator = camera.AddComponent<Animator>();
+  // Intro: from further back and lower into the play pose, then let the first tap in.
+  AnimationClip intro("Intro", 0.9f);
+  intro.localPosition = {{{0, playPos + Vector3(0, -6, -9)}, {0.9f, playPos}}, Interpolation::Smooth};
+  intro.localRotation = {{{0, Quaternion::Euler(40, 0, 0)}, {0.9f, playRot}}, Interpolation::Smooth};
+  intro.events = {{0.9f, "SetCameraReady"}, {0.9f, "EndAnim"}};
+  // Level over: a short pull back; the next level then plays the intro again.
+  AnimationClip outro("Outro", 0.5f);
+  outro.localPosition = {{{0, playPos}, {0.5f, playPos + Vector3(0, 2.5f, -2.0f)}}, Interpolation::Smooth};
+  outro.events = {{0, "SetCameraNotReady"}};
+  animator.AddState(std::move(intro));
+  animator.AddState(std::move(outro));
+  animator.BindTrigger("Start", "Intro");
+  animator.BindTrigger("End", "Outro");
+}
+
+}  // namespace
+
+std::filesystem::path DefaultAssetsDir() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "brickvolley" / "assets";
+    if (std::filesystem::exists(installed / "stages.json")) return installed;
+  }
+  return std::filesystem::path(BV_SOURCE_DIR) / "assets";
+}
+
+void BuildMainScene(Scene& scene, const GameContent& content) {
+  if (auto* physics = scene.GetService<PhysicsWorld>()) {
+    physics->SetLayerCollision(kBallLayer, kBallLayer, false);
+    // The floor's top is the aim plane, so the pointer's ray meets it at the balls' height;
+    // it lies at the play plane and so takes ray casts only.
+    physics->SetPlayPlaneY(kPlayY);
+  }
+  // Camera, controller, pop sound and the camera's animations.
+  GameObject& cam = scene.CreateObject("Main Camera");
+  cam.SetTag("MainCamera");
+  const Vector3 camPos{0, 21.5f, -9.5f};
+  const Quaternion camRot = Quaternion::LookRotation(Vector3(0, 0, 0.6f) - camPos);
+  cam.GetTransform().SetPosition(camPos);
+  cam.GetTransform().SetRotation(camRot);
+  Camera& camera = cam.AddComponent<Camera>();
+  camera.fieldOfView = 50;
+  GameController& gc = cam.AddComponent<GameController>();
+  AudioSource& pop = cam.AddComponent<AudioSource>();
+  pop.SetClip(Sound(content, "pop.wav"));
+  pop.SetVolume(0.7f);
+  BuildCameraAnimation(cam, camPos, camRot);
+
+  StageCatalogue catalogue = LoadStageCatalogue(content.catalogueFile);
+  for (const std::string& p : catalogue.problems) LogEngine("content", p);
+  gc.Stages = std::move(catalogue.stages);
+
+  // The floor takes the camera's pointer ray at the play height; below it, the visible floor.
+  GameObject& floor = scene.CreateObject("Floor");
+  floor.GetTransform().SetPosition({0, kPlayY - 0.5f, 0});
+  floor.GetTransform().SetLocalScale({60, 1, 60});
+  floor.AddComponent<BoxCollider>().layer = kDefaultLayer;
+  GameObject& ground = scene.CreateObject("Ground");
+  ground.GetTransform().SetPosition({0, -0.05f, 0});
+  ground.GetTransform().SetLocalScale({2 * kHalfWidth, 0.1f, 2 * kHalfLength});
+  ground.AddComponent<MeshRenderer>(MeshKind::Cube, Color(0.17f, 0.19f, 0.27f, 1));
+
+  // Walls. The ball tests its position against their centres, so the centres sit just
+  // outside the field.
+  const Color wall{0.36f, 0.40f, 0.55f, 1};
+  GameObject& left = Box(scene, "Border Left", {-kHalfWidth - 0.25f, kPlayY, 0}, {0.5f, 1, 2 * kHalfLength + 1}, wall);
+  GameObject& right = Box(scene, "Border Right", {kHalfWidth + 0.25f, kPlayY, 0}, {0.5f, 1, 2 * kHalfLength + 1}, wall);
+  GameObject& top = Box(scene, "Border Top", {0, kPlayY, kHalfLength + 0.25f}, {2 * kHalfWidth + 1, 1, 0.5f}, wall);
+  GameObject& bottom = Box(scene, "Border Bottom", {0, kPlayY, -kHalfLength - 0.25f}, {2 * kHalfWidth + 1, 1, 0.5f}, wall);
+  gc.LeftBorder = &left;
+  gc.RightBorder = &right;
+  gc.TopBorder = &top;
+  gc.BottomBorder = &bottom;
+
+  // The launcher: balls are its children, so its scale sets how big a ball looks.
+  GameObject& launcher = scene.CreateObject(names::kLauncher);
+  launcher.GetTransform().SetPosition({0, kPlayY, kLauncherZ});
+  launcher.GetTransform().SetLocalScale({0.36f, 0.36f, 0.36f});
+  gc.BallSpawner = &launcher;
+  gc.BallPrefabs = &BuildBallTemplate(scene);
+
+  // The end line: a thin strip the bricks must not cross.
+  GameObject& endLine = scene.CreateObject(names::kEndLine);
+  endLine.GetTransform().SetPosition({0, 0.02f, kEndLineZ});
+  endLine.GetTransform().SetLocalScale({2 * kHalfWidth, 0.04f, 0.08f});
+  endLine.AddComponent<MeshRenderer>(MeshKind::Cube, Color(0.95f, 0.35f, 0.35f, 1));
+  gc.CubeEndLine = &endLine;
+
+  // The grid builder and its borders; it scales itself to fit each level.
+  GameObject& spawnerObj = scene.CreateObject("BricksSpawner");
+  BricksSpawner& spawner = spawnerObj.AddComponent<BricksSpawner>();
+  AudioSource& destroySound = spawnerObj.AddComponent<AudioSource>();
+  destroySound.SetClip(Sound(content, "brick_destroyed.wav"));
+  destroySound.SetVolume(0.6f);
+  GameObject& spawnLeft = scene.CreateObject("SpawnBorder_Left");
+  spawnLeft.GetTransform().SetPosition({-kHalfWidth, kPlayY, kHalfLength});
+  GameObject& spawnRight = scene.CreateObject("SpawnBorder_Right");
+  spawnRight.GetTransform().SetPosition({kHalfWidth, kPlayY, kHalfLength});
+  spawner.SpawnBorder_Left = &spawnLeft;
+  spawner.SpawnBorder_Right = &spawnRight;
+  spawner.CubeEndLine = &endLine;
+  spawner.brick = &BuildBrickTemplate(scene, "Brick", Color::White(), true);
+  spawner.UnbreakableBrick = &BuildBrickTemplate(scene, "UnbreakableBrick", Color(0.28f, 0.30f, 0.36f, 1), false);
+  gc._BrickSpawner = &spawner;
+  gc.BrickDestroyFX = &BuildBurstTemplate(scene);
+
+  // The guide line starts at the launcher: its object is the aim origin.
+  GameObject& guide = scene.CreateObject("ShootLine");
+  guide.GetTransform().SetPosition({0, kPlayY, kLauncherZ});
+  LineRenderer& line = guide.AddComponent<LineRenderer>();
+  line.SetPositionCount(3);
+  line.width = 0.09f;
+  line.color = {1, 1, 1, 0.75f};
+  gc.ShootLineRenderer = &line;
+
+  gc.GameWinSound = Sound(content, "clear.wav");
+  gc.GameOverSound = Sound(content, "lose.wav");
+
+  // The progress manager.
+  GameObject& managerObj = scene.CreateObject("Game_Manager");
+  Game_Manager& manager = managerObj.AddComponent<Game_Manager>();
+  manager.Controller = &gc;
+
+  Interface ui = BuildInterface(scene, gc);
+  gc.InGameMenu = ui.inGame;
+  gc.GameEndMenu = ui.end;
+  gc.OptionsMenu = ui.options;
+  gc.OnPlayingMenu = {ObjectRef<GameObject>(ui.onPlaying)};
+  gc.BeforePlayingMenu = {ObjectRef<GameObject>(ui.before)};
+  gc.NextLevelBtn = ui.nextButton;
+  ui.end->SetActive(false);
+  ui.onPlaying->SetActive(false);
+}
+
+}  // namespace bv
