@@ -1,0 +1,229 @@
+#include "engine/app/window_run.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/image/image.h"
+#include "engine/render/gl/gl_renderer.h"
+#include "engine/render/gl/gl_window.h"
+
+namespace bv {
+namespace {
+
+std::optional<Key> KeyFromSdl(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return Key::Escape;  // a phone's back button
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_RETURN: return Key::Return;
+    default: break;
+  }
+  if (k >= SDLK_a && k <= SDLK_z) return KeyFromName(std::string(1, static_cast<char>(k)));
+  return std::nullopt;
+}
+
+// Turns SDL events into the engine's input, one tick at a time. Events arrive once per
+// drawn frame but are handed out per tick; a press and a release that land in the same
+// tick are split over two, so the game sees the press frame, where aiming is computed.
+class WindowInput final : public InputFeeder {
+ public:
+  WindowInput(Engine& engine, GlWindow& window, const WindowOptions& options)
+      : engine_(engine), window_(window), options_(options) {}
+
+  bool closeRequested = false;
+
+  void Pump() {
+    UpdateScale();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+  }
+
+  void Feed(Input& input) override {
+    input.SetScreenSize(drawW_, drawH_);
+    bool pressed = false, released = false;
+    size_t used = 0;
+    for (; used < pending_.size(); ++used) {
+      const Pending& p = pending_[used];
+      if ((p.kind == Pending::Down && released) || (p.kind == Pending::Up && pressed)) break;
+      switch (p.kind) {
+        case Pending::Down: input.PointerDownAt(p.at), pressed = true; break;
+        case Pending::Move: input.PointerMoveTo(p.at); break;
+        case Pending::Up: input.PointerUpAt(p.at), released = true; break;
+        case Pending::KeyPress: input.KeyDown(p.key); break;
+      }
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+    if (options_.onTickInput) options_.onTickInput(engine_, input);
+  }
+
+  int DrawableWidth() const { return drawW_; }
+  int DrawableHeight() const { return drawH_; }
+
+ private:
+  struct Pending {
+    enum Kind { Down, Move, Up, KeyPress } kind;
+    PointerPosition at;
+    Key key;
+  };
+
+  void UpdateScale() {
+    int ww = 1, wh = 1;
+    window_.WindowSize(ww, wh);
+    window_.DrawableSize(drawW_, drawH_);
+    // On high-DPI screens the framebuffer has more pixels than the window has coordinates.
+    scaleX_ = ww > 0 ? static_cast<float>(drawW_) / static_cast<float>(ww) : 1.0f;
+    scaleY_ = wh > 0 ? static_cast<float>(drawH_) / static_cast<float>(wh) : 1.0f;
+  }
+
+  void Push(Pending::Kind kind, PointerPosition at, Key key = Key::Escape) { pending_.push_back({kind, at, key}); }
+
+  PointerPosition FromWindow(int x, int y) const {
+    return {static_cast<float>(x) * scaleX_, static_cast<float>(y) * scaleY_};
+  }
+  PointerPosition FromTouch(float x, float y) const {
+    return {x * static_cast<float>(drawW_), y * static_cast<float>(drawH_)};
+  }
+
+  void Handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT: closeRequested = true; break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat)
+          if (auto k = KeyFromSdl(e.key.keysym.sym)) Push(Pending::KeyPress, {}, *k);
+        break;
+      // Touches come as finger events; SDL's mouse copies of them are skipped.
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+          Push(Pending::Down, FromWindow(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+          Push(Pending::Up, FromWindow(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) Push(Pending::Move, FromWindow(e.motion.x, e.motion.y));
+        break;
+      // The first finger down is the pointer until it lifts; other fingers are ignored.
+      case SDL_FINGERDOWN:
+        if (!finger_) {
+          finger_ = e.tfinger.fingerId;
+          Push(Pending::Down, FromTouch(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (finger_ == e.tfinger.fingerId) Push(Pending::Move, FromTouch(e.tfinger.x, e.tfinger.y));
+        break;
+      case SDL_FINGERUP:
+        if (finger_ == e.tfinger.fingerId) {
+          finger_.reset();
+          Push(Pending::Up, FromTouch(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+      default: break;
+    }
+  }
+
+  Engine& engine_;
+  GlWindow& window_;
+  const WindowOptions& options_;
+  std::vector<Pending> pending_;
+  std::optional<SDL_FingerID> finger_;
+  int drawW_ = 1, drawH_ = 1;
+  float scaleX_ = 1, scaleY_ = 1;
+};
+
+// Ticks as fast as possible, each drawn; the last frame may become a screenshot.
+int RunFrames(Engine& engine, GlWindow& window, GlRenderer& renderer, WindowInput& input, const WindowOptions& o) {
+  for (long i = 0; i < o.frames && !engine.QuitRequested() && !input.closeRequested; ++i) {
+    input.Pump();
+    renderer.SetViewportSize(input.DrawableWidth(), input.DrawableHeight());
+    engine.Tick(true);
+    bool last = i + 1 == o.frames;
+    if (last && !o.screenshotPath.empty()) {
+      std::string err;
+      if (!SavePng(renderer.CaptureFrame(), o.screenshotPath, &err)) {
+        LogEngine("window", "screenshot not written: " + err);
+        return 1;
+      }
+    }
+    window.Swap();
+    if (o.onFrame) o.onFrame(engine);
+  }
+  return 0;
+}
+
+// Real time: the game advances in ticks of kTickSeconds; each drawn frame runs the ticks
+// that came due since the last one and draws only the latest.
+int RunRealTime(Engine& engine, GlWindow& window, GlRenderer& renderer, WindowInput& input, const WindowOptions& o) {
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double tick = kTickSeconds;
+  const int cap = std::max(1, o.maxTicksPerFrame);
+  uint64_t last = SDL_GetPerformanceCounter();
+  double behind = tick;  // the first frame draws at once
+  while (!engine.QuitRequested() && !input.closeRequested) {
+    input.Pump();
+    uint64_t now = SDL_GetPerformanceCounter();
+    behind += static_cast<double>(now - last) / freq;
+    last = now;
+    int due = static_cast<int>(behind / tick);
+    if (due == 0) {
+      SDL_Delay(static_cast<Uint32>(std::max(0.0, (tick - behind) * 1000.0)));
+      continue;
+    }
+    if (due > cap) {
+      due = cap;
+      behind = due * tick;
+    }
+    renderer.SetViewportSize(input.DrawableWidth(), input.DrawableHeight());
+    for (int i = 0; i < due && !engine.QuitRequested(); ++i) {
+      engine.Tick(i == due - 1);
+      behind -= tick;
+    }
+    window.Swap();
+    if (o.onFrame) o.onFrame(engine);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunWindowed(Engine& engine, const WindowOptions& o) {
+  const bool fixedFrames = o.frames > 0;
+  GlWindowOptions wo;
+  wo.width = o.width;
+  wo.height = o.height;
+  wo.title = o.title;
+  wo.visible = o.screenshotPath.empty();
+  wo.resizable = true;
+  wo.vsync = o.vsync && !fixedFrames;
+  std::string err;
+  std::unique_ptr<GlWindow> window = GlWindow::Create(wo, &err);
+  if (!window) {
+    LogEngine("window", err);
+    return 1;
+  }
+  auto owned = std::make_unique<GlRenderer>();
+  if (!owned->IsValid()) {
+    LogEngine("window", "the renderer could not start on " + window->GlDescription() + " (see the lines above)");
+    return 1;
+  }
+  GlRenderer& renderer = *owned;
+  engine.SetRenderer(std::move(owned));
+  WindowInput input(engine, *window, o);
+  engine.SetInputFeeder(&input);
+
+  int rc = fixedFrames ? RunFrames(engine, *window, renderer, input, o) : RunRealTime(engine, *window, renderer, input, o);
+
+  // The renderer's GL objects die with the context: drop it while the context lives.
+  engine.SetInputFeeder(nullptr);
+  engine.SetRenderer(nullptr);
+  return rc;
+}
+
+}  // namespace bv

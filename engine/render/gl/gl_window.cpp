@@ -1,0 +1,75 @@
+#include "engine/render/gl/gl_window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+namespace bv {
+namespace {
+
+bool Fail(std::string* error, std::string line) {
+  if (error) *error = std::move(line);
+  return false;
+}
+
+void RequestCoreContext() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+}  // namespace
+
+std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& o, std::string* error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    Fail(error, std::string("no display (") + SDL_GetError() +
+                    "): set SDL_VIDEODRIVER=offscreen or run under xvfb-run");
+    return nullptr;
+  }
+  std::unique_ptr<GlWindow> w(new GlWindow());
+  RequestCoreContext();
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= o.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                o.height, flags);
+  if (!w->window_) {
+    Fail(error, std::string("cannot open a ") + std::to_string(o.width) + "x" + std::to_string(o.height) +
+                    " window on video driver '" + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +
+                    "' (" + SDL_GetError() + "): set SDL_VIDEODRIVER=offscreen or run under xvfb-run");
+    return nullptr;
+  }
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) {
+    Fail(error, std::string("no OpenGL 3.3 core context (") + SDL_GetError() +
+                    "): install Mesa (libgl1-mesa-dri, libegl1) or use SDL_VIDEODRIVER=offscreen");
+    return nullptr;
+  }
+  // Late vsync refusal is harmless: frames are paced by the tick clock either way.
+  SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  return w;
+}
+
+GlWindow::~GlWindow() {
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GlWindow::WindowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
+void GlWindow::DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+
+std::string GlWindow::GlDescription() const {
+  auto str = [](GLenum e) {
+    const GLubyte* s = glGetString(e);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+  };
+  return str(GL_VERSION) + " | " + str(GL_RENDERER);
+}
+
+}  // namespace bv

@@ -1,0 +1,45 @@
+#pragma once
+// A window with an OpenGL 3.3 core context made current on the calling thread, through
+// SDL. Works with a display, under Xvfb, and with no display at all through SDL's
+// offscreen video driver (SDL_VIDEODRIVER=offscreen, EGL on Mesa's llvmpipe).
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace bv {
+
+struct GlWindowOptions {
+  int width = 720;  // window size in screen coordinates (portrait by default)
+  int height = 1280;
+  std::string title = "Brick Volley";
+  bool visible = true;
+  bool resizable = true;
+  bool vsync = true;
+};
+
+class GlWindow {
+ public:
+  // Null when no window or context can be made; `error` (when given) then holds one line
+  // that says what failed and what to do about it.
+  static std::unique_ptr<GlWindow> Create(const GlWindowOptions& options, std::string* error);
+  ~GlWindow();
+  GlWindow(const GlWindow&) = delete;
+  GlWindow& operator=(const GlWindow&) = delete;
+
+  SDL_Window* Handle() const { return window_; }
+  // Window size in screen coordinates (what mouse events report).
+  void WindowSize(int& w, int& h) const;
+  // Size of the GL framebuffer in pixels; larger than the window size on high-DPI screens.
+  void DrawableSize(int& w, int& h) const;
+  void Swap();
+  // "4.5 (Core Profile) Mesa ... | llvmpipe ..." for logs and benchmark labels.
+  std::string GlDescription() const;
+
+ private:
+  GlWindow() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+};
+
+}  // namespace bv

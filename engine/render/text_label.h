@@ -1,0 +1,23 @@
+#pragma once
+// Text in the 3D scene, such as a brick's counter: centred on its object's world position,
+// always facing the camera, and drawn after the scene without a depth test, so it stays
+// readable on top of the object it labels.
+#include <string>
+
+#include "engine/core/color.h"
+#include "engine/render/drawable.h"
+
+namespace bv {
+
+class TextLabel : public Cloneable<TextLabel, Drawable> {
+ public:
+  TextLabel() : Cloneable(DrawableKind::Text) {}
+  explicit TextLabel(std::string s) : Cloneable(DrawableKind::Text), text(std::move(s)) {}
+
+  std::string text;  // UTF-8; "\n" starts a new line
+  Color color = Color::White();
+  float size = 0.5f;  // font size (em height) in world units; a digit is about 0.73 of it
+  bool bold = true;
+};
+
+}  // namespace bv
