@@ -61,14 +61,14 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path) {
   }
   int channels = spec.channels >= 2 ? 2 : 1;
   std::vector<int16_t> samples;
-  bool converted = ConvertToS16(spec, data, length, channels, samples);
+  bool converted = length > 0 && ConvertToS16(spec, data, length, channels, samples);
   SDL_FreeWAV(data);
-  if (!converted) {
+  if (length > 0 && !converted) {
     LogEngine("audio", "cannot convert sound '" + path + "' to 16-bit PCM: " + SDL_GetError());
     return nullptr;
   }
   if (samples.size() < static_cast<size_t>(channels)) {
-    LogEngine("audio", "sound '" + path + "' holds no samples; re-export it from the sound tool");
+    LogEngine("audio", "sound '" + path + "' holds no samples; export it again");
     return nullptr;
   }
   samples.resize(samples.size() - samples.size() % static_cast<size_t>(channels));
