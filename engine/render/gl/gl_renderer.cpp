@@ -236,6 +236,8 @@ struct GlRenderer::Impl {
   GLuint textVao = 0, textVbo = 0;
   GLuint uiVao = 0, uiVbo = 0;
   GLuint atlasTexture = 0;
+  GLuint quadIndices = 0;  // 0 1 2, 0 2 3 per quad: ribbons, glyphs and the UI share it
+  size_t quadCapacity = 0;
   GlyphAtlas atlas{kRegularFont, kBoldFont};
 
   // Scratch kept between frames so steady frames allocate nothing.
@@ -260,6 +262,7 @@ struct GlRenderer::Impl {
   void Draw(const View* view, Color background);
   void DrawMeshes(const View& view);
   void UploadAtlas();
+  void DrawQuads(size_t quads);
   void Count(int instances = 0) {
     ++stats.drawCalls;
     stats.instances += instances;
@@ -276,8 +279,8 @@ GlRenderer::Impl::~Impl() {
   }
   GLuint vaos[] = {ribbonVao, particleVao, textVao, uiVao};
   glDeleteVertexArrays(4, vaos);
-  GLuint bufs[] = {ribbonVbo, cornerVbo, particleVbo, textVbo, uiVbo};
-  glDeleteBuffers(5, bufs);
+  GLuint bufs[] = {ribbonVbo, cornerVbo, particleVbo, textVbo, uiVbo, quadIndices};
+  glDeleteBuffers(6, bufs);
   glDeleteTextures(1, &atlasTexture);
   for (GLuint p : {meshProgram, colorProgram, particleProgram, textProgram, uiProgram}) glDeleteProgram(p);
 }
@@ -322,7 +325,7 @@ void GlRenderer::Impl::Setup() {
   gl::FloatAttribute(0, 3, sizeof(ColorVertex), offsetof(ColorVertex, pos));
   gl::FloatAttribute(1, 4, sizeof(ColorVertex), offsetof(ColorVertex, color));
 
-  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};  // a strip
   glGenVertexArrays(1, &particleVao);
   glGenBuffers(1, &cornerVbo);
   glGenBuffers(1, &particleVbo);
@@ -421,8 +424,7 @@ void GlRenderer::Impl::AddSegment(Vector3 a, Vector3 b, float wa, float wb, Colo
     Put(out.color, c);
     ribbons.push_back(out);
   };
-  v(a - sa, ca), v(b - sb, cb), v(b + sb, cb);
-  v(a - sa, ca), v(b + sb, cb), v(a + sa, ca);
+  v(a - sa, ca), v(b - sb, cb), v(b + sb, cb), v(a + sa, ca);
   ++stats.ribbonSegments;
 }
 
@@ -491,8 +493,7 @@ void GlRenderer::Impl::AddLabel(const TextLabel& t, const View& view) {
       Put(out.color, t.color);
       labels.push_back(out);
     };
-    v(q.x0, q.y1, q.u0, q.v1), v(q.x1, q.y1, q.u1, q.v1), v(q.x1, q.y0, q.u1, q.v0);
-    v(q.x0, q.y1, q.u0, q.v1), v(q.x1, q.y0, q.u1, q.v0), v(q.x0, q.y0, q.u0, q.v0);
+    v(q.x0, q.y1, q.u0, q.v1), v(q.x1, q.y1, q.u1, q.v1), v(q.x1, q.y0, q.u1, q.v0), v(q.x0, q.y0, q.u0, q.v0);
     ++stats.glyphs;
   }
 }
@@ -507,6 +508,23 @@ void GlRenderer::Impl::UploadAtlas() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first, GL_RED, GL_UNSIGNED_BYTE,
                   atlas.Texels().data() + static_cast<size_t>(first) * GlyphAtlas::kSize);
+}
+
+// Draws quads of four vertices each from the bound vertex array. Four vertices a quad,
+// not six: llvmpipe runs vertex work on one thread, and it is most of a big frame.
+void GlRenderer::Impl::DrawQuads(size_t quads) {
+  if (!quadIndices) glGenBuffers(1, &quadIndices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
+  if (quads > quadCapacity) {
+    quadCapacity = std::max(quads, quadCapacity * 2);
+    std::vector<uint32_t> idx;
+    idx.reserve(quadCapacity * 6);
+    for (uint32_t q = 0; q < quadCapacity; ++q)
+      for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + k);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+  }
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
 }
 
 void GlRenderer::Impl::DrawMeshes(const View& view) {
@@ -565,7 +583,7 @@ void GlRenderer::Impl::Draw(const View* view, Color background) {
       glUniformMatrix4fv(glGetUniformLocation(colorProgram, "uViewProj"), 1, GL_FALSE, view->viewProj.m);
       gl::Stream(GL_ARRAY_BUFFER, ribbonVbo, ribbons);
       glBindVertexArray(ribbonVao);
-      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ribbons.size()));
+      DrawQuads(ribbons.size() / 4);
       Count();
     }
     if (!particles.empty()) {
@@ -575,7 +593,7 @@ void GlRenderer::Impl::Draw(const View* view, Color background) {
       glUniform3f(glGetUniformLocation(particleProgram, "uUp"), view->up.x, view->up.y, view->up.z);
       gl::Stream(GL_ARRAY_BUFFER, particleVbo, particles);
       glBindVertexArray(particleVao);
-      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(particles.size()));
+      glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particles.size()));
       Count(static_cast<int>(particles.size()));
       stats.particles += static_cast<int>(particles.size());
     }
@@ -588,7 +606,7 @@ void GlRenderer::Impl::Draw(const View* view, Color background) {
       glUniform1i(glGetUniformLocation(textProgram, "uAtlas"), 0);
       gl::Stream(GL_ARRAY_BUFFER, textVbo, labels);
       glBindVertexArray(textVao);
-      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(labels.size()));
+      DrawQuads(labels.size() / 4);
       Count();
     }
   }
@@ -603,9 +621,9 @@ void GlRenderer::Impl::Draw(const View* view, Color background) {
     glUniform1i(glGetUniformLocation(uiProgram, "uAtlas"), 0);
     gl::Stream(GL_ARRAY_BUFFER, uiVbo, ui.Vertices());
     glBindVertexArray(uiVao);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui.Vertices().size()));
+    DrawQuads(ui.Vertices().size() / 4);
     Count();
-    stats.uiQuads = static_cast<int>(ui.Vertices().size() / 6);
+    stats.uiQuads = static_cast<int>(ui.Vertices().size() / 4);
     stats.glyphs += ui.GlyphCount();
   }
   glBindVertexArray(0);

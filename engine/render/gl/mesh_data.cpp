@@ -46,7 +46,7 @@ MeshData Cube() {
 
 MeshData Sphere() {
   MeshData m;
-  constexpr int kRings = 12, kSegments = 20;
+  constexpr int kRings = 10, kSegments = 16;  // balls are small on screen; llvmpipe shades vertices on one thread
   const float pi = std::numbers::pi_v<float>;
   for (int r = 0; r <= kRings; ++r) {
     float theta = pi * static_cast<float>(r) / kRings;

@@ -31,8 +31,7 @@ void UiBatch::AddRect(const Rect& r, Color c, float cornerRadius) {
     out.radiusMode[0] = radius;
     vertices_.push_back(out);
   };
-  v(-1, -1), v(1, -1), v(1, 1);
-  v(-1, -1), v(1, 1), v(-1, 1);
+  v(-1, -1), v(1, -1), v(1, 1), v(-1, 1);
 }
 
 void UiBatch::AddText(GlyphAtlas& atlas, const Rect& box, std::string_view utf8, float fontPixels, Color c,
@@ -50,8 +49,7 @@ void UiBatch::AddText(GlyphAtlas& atlas, const Rect& box, std::string_view utf8,
       out.radiusMode[1] = 1;
       vertices_.push_back(out);
     };
-    v(q.x0, q.y0, q.u0, q.v0), v(q.x1, q.y0, q.u1, q.v0), v(q.x1, q.y1, q.u1, q.v1);
-    v(q.x0, q.y0, q.u0, q.v0), v(q.x1, q.y1, q.u1, q.v1), v(q.x0, q.y1, q.u0, q.v1);
+    v(q.x0, q.y0, q.u0, q.v0), v(q.x1, q.y0, q.u1, q.v0), v(q.x1, q.y1, q.u1, q.v1), v(q.x0, q.y1, q.u0, q.v1);
     ++glyphs_;
   }
 }

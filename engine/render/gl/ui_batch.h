@@ -1,6 +1,6 @@
 #pragma once
-// The UI of a frame as one list of screen-space triangles: rects (optionally rounded) and
-// glyphs in drawing order, so the whole UI goes out in a single draw. No GL here.
+// The UI of a frame as one list of screen-space quads (four vertices each): rects
+// (optionally rounded) and glyphs in drawing order, so the whole UI goes out in a single draw. No GL here.
 #include <vector>
 
 #include "engine/core/color.h"
