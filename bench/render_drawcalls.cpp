@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/app/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/gl/gl_window.h"
@@ -27,15 +28,6 @@
 
 namespace bv {
 namespace {
-
-void Tick(Scene& s) {
-  s.BeginFrame();
-  s.RunStarts();
-  s.RunUpdates();
-  s.RunRoutines();
-  s.FlushDestroys();
-  s.RunEndOfFrame();
-}
 
 struct Gl {
   std::unique_ptr<GlWindow> window;
@@ -61,7 +53,8 @@ Gl& Context() {
 
 // The game's board: a 9-unit-wide field seen from above and behind, bricks in a grid under a
 // scaled parent, balls spread below them.
-void BuildBoard(Scene& s, int bricks, int balls) {
+void BuildBoard(Engine& engine, int bricks, int balls) {
+  Scene& s = engine.GetScene();
   GameObject& cam = s.CreateObject("Main Camera");
   cam.SetTag("MainCamera");
   cam.GetTransform().SetPosition({0, 15, -6});
@@ -117,7 +110,7 @@ void BuildBoard(Scene& s, int bricks, int balls) {
   for (int t = 0; t < 6; ++t) {
     for (Transform* b : launcher.GetTransform().Children())
       b->SetLocalPosition(b->LocalPosition() + Vector3{0.15f, 0, 0.35f});
-    Tick(s);
+    engine.Tick(false);
   }
 }
 
@@ -128,8 +121,9 @@ void BM_RenderBoard(benchmark::State& state) {
     return;
   }
   const int bricks = static_cast<int>(state.range(0)), balls = static_cast<int>(state.range(1));
-  Scene scene;
-  BuildBoard(scene, bricks, balls);
+  Engine engine;
+  BuildBoard(engine, bricks, balls);
+  Scene& scene = engine.GetScene();
   gl.renderer->Render(scene);  // warm-up: glyphs rasterised, buffers sized
   glFinish();
   for (auto _ : state) {
