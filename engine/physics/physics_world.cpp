@@ -1,0 +1,567 @@
+#include "engine/physics/physics_world.h"
+
+#include <box2d/box2d.h>
+
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/object_ref.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/world_shape.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+
+namespace bv {
+namespace {
+
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+constexpr uint64_t kStale = ~uint64_t{0};
+constexpr float kDegToRad = 0.017453292519943295f;
+// Code that reads a body back and writes it again round-trips through the parent's
+// inverse transform; closer than this counts as the same place.
+constexpr float kTeleportDistanceSq = 1e-10f;
+constexpr float kTeleportAngle = 1e-5f;
+
+enum class BodyKind : uint8_t { Static, Kinematic, Dynamic };
+
+// One registered collider. `collider` is null once it was unregistered; the slot is freed
+// at the next step, after its body (and so its contacts) are gone.
+struct Slot {
+  Collider* collider = nullptr;
+  ObjectRef<GameObject> object;
+  uint32_t serial = 0;
+  int layer = kDefaultLayer;
+  bool rebuild = true;  // body kind or existence must be decided afresh
+  BodyKind kind = BodyKind::Static;
+  Rigidbody* rigidbody = nullptr;  // valid while !rebuild
+  b2Body* body = nullptr;
+  b2Fixture* fixture = nullptr;
+  detail::Footprint footprint;  // of `fixture`
+  uint64_t bodyChain = kStale;  // transform chain count the body last matched
+  detail::ShapeParams bodyParams;
+  // Cache for ray casts and body sync, valid for (shapeChain, shapeParams).
+  detail::WorldShape shape;
+  uint64_t shapeChain = kStale;
+  detail::ShapeParams shapeParams;
+};
+
+// One touching pair of colliders, sides ordered by registration serial. The normal points
+// from side 0 towards side 1; surface[s] holds the points on side s's surface.
+struct Pair {
+  std::array<ObjectRef<GameObject>, 2> object;
+  b2Contact* contact = nullptr;  // while touching; Box2D keeps it alive until EndContact
+  bool flip = false;             // Box2D's fixture A is side 1
+  bool wasTouching = false;      // at the last dispatch
+  bool touching = false;
+  int begins = 0, ends = 0;  // events during this step
+  int pointCount = 0;
+  std::array<std::array<b2Vec2, b2_maxManifoldPoints>, 2> surface{};
+  b2Vec2 normal{0, 0};
+};
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (uint64_t{a} << 32) | b;
+}
+
+float WrapRadians(float a) {
+  while (a > b2_pi) a -= 2 * b2_pi;
+  while (a < -b2_pi) a += 2 * b2_pi;
+  return a;
+}
+
+// Box2D's angle for a yaw about world y: +z towards +x is clockwise in Box2D's (x, y=z).
+float BodyAngle(const detail::WorldShape& s) { return -s.yaw * kDegToRad; }
+b2Vec2 BodyPosition(const detail::WorldShape& s) { return {s.position.x, s.position.z}; }
+
+enum class ContactEvent { Begin, Stay, End };
+
+}  // namespace
+
+struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
+  explicit Impl(PhysicsWorld& owner) : self(owner), world(b2Vec2(0, 0)) {
+    world.SetContactListener(this);
+    world.SetContactFilter(this);
+    world.SetContinuousPhysics(true);
+    collideMask.fill(kAllLayers);
+  }
+
+  PhysicsWorld& self;
+  Scene* scene = nullptr;
+  b2World world;
+  std::vector<Slot> slots;
+  std::vector<uint32_t> freeSlots;
+  std::vector<uint32_t> pendingRemoval;
+  std::map<uint64_t, Pair> pairs;  // ordered: dispatch follows registration order
+  std::array<uint32_t, kLayerCount> collideMask{};
+  bool filtersDirty = false;
+  float playPlaneY = 0;
+  uint32_t nextSerial = 1;
+  bool stepping = false;
+  Contact contact;  // reused by every dispatch, so points need no allocation per call
+
+  // --- Registry ---------------------------------------------------------------------
+
+  void Register(Collider& c) {
+    uint32_t index;
+    if (!freeSlots.empty()) {
+      index = freeSlots.back();
+      freeSlots.pop_back();
+    } else {
+      index = static_cast<uint32_t>(slots.size());
+      slots.emplace_back();
+    }
+    Slot& s = slots[index];
+    s = Slot{};
+    s.collider = &c;
+    s.object = ObjectRef<GameObject>(&c.GetGameObject());
+    s.serial = nextSerial++;
+    s.layer = c.layer;
+    c.link_.world = &self;
+    c.link_.slot = static_cast<int>(index);
+  }
+
+  void Unregister(Collider& c) {
+    assert(c.link_.world == &self && "a collider unregisters from the world it joined");
+    Slot& s = slots[static_cast<size_t>(c.link_.slot)];
+    pendingRemoval.push_back(static_cast<uint32_t>(c.link_.slot));
+    s.collider = nullptr;
+    s.rigidbody = nullptr;
+    c.link_ = {};
+  }
+
+  void RemovePending() {
+    for (uint32_t index : pendingRemoval) {
+      DestroyBody(slots[index]);  // Box2D reports the end of its contacts here
+      slots[index] = Slot{};
+      freeSlots.push_back(index);
+    }
+    pendingRemoval.clear();
+  }
+
+  Slot* SlotOf(b2Fixture* f) { return &slots[f->GetUserData().pointer]; }
+
+  // --- World shapes -----------------------------------------------------------------
+
+  const detail::WorldShape& ShapeOf(Slot& s, uint64_t chain, const detail::ShapeParams& params) {
+    if (chain != s.shapeChain || !(params == s.shapeParams)) {
+      s.shape = detail::ComputeWorldShape(*s.collider, params);
+      s.shapeChain = chain;
+      s.shapeParams = params;
+    }
+    return s.shape;
+  }
+
+  const detail::WorldShape& ShapeOf(Slot& s) {
+    return ShapeOf(s, s.collider->GetTransform().ChainChangeCount(), detail::ParamsOf(*s.collider));
+  }
+
+  // --- Bodies -----------------------------------------------------------------------
+
+  void DestroyBody(Slot& s) {
+    if (!s.body) return;
+    world.DestroyBody(s.body);
+    s.body = nullptr;
+    s.fixture = nullptr;
+  }
+
+  void CreateFixture(Slot& s, const detail::Footprint& f) {
+    b2FixtureDef def;
+    b2PolygonShape box;
+    b2CircleShape circle;
+    if (f.circle) {
+      circle.m_p.Set(f.offsetX, f.offsetY);
+      circle.m_radius = f.radius;
+      def.shape = &circle;
+    } else {
+      // Box2D rounds polygons by a skin; shrink the core by it so the outside matches
+      // the box that ray casts see.
+      float skin = std::min(b2_polygonRadius, 0.5f * std::min(f.halfX, f.halfY));
+      box.SetAsBox(f.halfX - skin, f.halfY - skin, b2Vec2(f.offsetX, f.offsetY), 0);
+      box.m_radius = skin;
+      def.shape = &box;
+    }
+    def.density = 1;
+    def.friction = 0;
+    def.restitution = 1;
+    // Any approach bounces: Box2D's default would make slow balls land inelastically.
+    def.restitutionThreshold = 0;
+    def.userData.pointer = static_cast<uintptr_t>(&s - slots.data());
+    s.fixture = s.body->CreateFixture(&def);
+    s.footprint = f;
+  }
+
+  void CreateBody(Slot& s, const detail::WorldShape& w) {
+    b2BodyDef def;
+    def.type = s.kind == BodyKind::Dynamic     ? b2_dynamicBody
+               : s.kind == BodyKind::Kinematic ? b2_kinematicBody
+                                               : b2_staticBody;
+    def.position = BodyPosition(w);
+    def.angle = BodyAngle(w);
+    def.fixedRotation = true;
+    def.bullet = s.kind == BodyKind::Dynamic;
+    def.gravityScale = 0;
+    if (s.kind == BodyKind::Dynamic) {
+      def.allowSleep = false;  // only Rigidbody::Sleep puts a ball to sleep
+      def.awake = !s.rigidbody->sleeping_;
+      Vector3 v = s.rigidbody->velocity_;
+      def.linearVelocity.Set(v.x, v.z);
+      s.rigidbody->velocityPending_ = s.rigidbody->sleepPending_ = false;
+    }
+    s.body = world.CreateBody(&def);
+    CreateFixture(s, w.footprint);
+  }
+
+  Rigidbody* FindRigidbody(const Collider& c) const {
+    Rigidbody* rb = c.GetComponent<Rigidbody>();
+    return rb && rb->IsActiveAndEnabled() ? rb : nullptr;
+  }
+
+  bool KindChanged(const Slot& s) const {
+    if (!s.rigidbody) return false;
+    return (s.rigidbody->isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic) != s.kind;
+  }
+
+  // Moves an existing body to where code put its collider.
+  void Follow(Slot& s, const detail::WorldShape& w) {
+    b2Vec2 target = BodyPosition(w);
+    float angle = BodyAngle(w);
+    b2Vec2 at = s.body->GetPosition();
+    float turn = WrapRadians(angle - s.body->GetAngle());
+    if (s.kind == BodyKind::Kinematic) {
+      // Moving by velocity lets Box2D sweep the body and push balls out of its way.
+      s.body->SetLinearVelocity((1.0f / kTickSeconds) * (target - at));
+      s.body->SetAngularVelocity(turn / kTickSeconds);
+      return;
+    }
+    if ((target - at).LengthSquared() > kTeleportDistanceSq || std::fabs(turn) > kTeleportAngle)
+      s.body->SetTransform(target, angle);
+  }
+
+  void SyncSlot(Slot& s) {
+    Collider& c = *s.collider;
+    uint64_t chain = c.GetTransform().ChainChangeCount();
+    detail::ShapeParams params = detail::ParamsOf(c);
+    if (!s.rebuild && KindChanged(s)) s.rebuild = true;  // rigidbody is stale while rebuild
+    bool moved = s.rebuild || chain != s.bodyChain || !(params == s.bodyParams);
+    if (c.layer != s.layer) {
+      assert(c.layer >= 0 && c.layer < kLayerCount && "a collider's layer is 0..31");
+      s.layer = c.layer;
+      if (s.fixture) s.fixture->Refilter();
+    }
+    if (!moved) {
+      if (s.body && s.kind == BodyKind::Kinematic) Halt(*s.body);
+      PushRigidbody(s);
+      return;
+    }
+    const detail::WorldShape& w = ShapeOf(s, chain, params);
+    s.bodyChain = chain;
+    s.bodyParams = params;
+    if (s.rebuild) {
+      DestroyBody(s);
+      s.rigidbody = FindRigidbody(c);
+      s.kind = !s.rigidbody ? BodyKind::Static : s.rigidbody->isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
+      s.rebuild = false;
+    }
+    bool simulated = w.top > playPlaneY && !w.footprint.IsDegenerate();
+    if (!simulated) {
+      DestroyBody(s);
+      return;
+    }
+    if (!s.body) {
+      CreateBody(s, w);
+      return;
+    }
+    if (!(w.footprint == s.footprint)) {
+      s.body->DestroyFixture(s.fixture);
+      CreateFixture(s, w.footprint);
+    }
+    Follow(s, w);
+    PushRigidbody(s);
+  }
+
+  static void Halt(b2Body& body) {
+    if (body.GetLinearVelocity().LengthSquared() > 0 || body.GetAngularVelocity() != 0) {
+      body.SetLinearVelocity(b2Vec2(0, 0));
+      body.SetAngularVelocity(0);
+    }
+  }
+
+  // What code asked of a dynamic body since the last step.
+  void PushRigidbody(Slot& s) {
+    if (!s.body || s.kind != BodyKind::Dynamic) return;
+    Rigidbody& rb = *s.rigidbody;
+    if (rb.sleepPending_) s.body->SetAwake(!rb.sleeping_);
+    if (rb.velocityPending_) s.body->SetLinearVelocity(b2Vec2(rb.velocity_.x, rb.velocity_.z));
+    rb.sleepPending_ = rb.velocityPending_ = false;
+  }
+
+  void ReadBack(Slot& s) {
+    Rigidbody& rb = *s.rigidbody;
+    bool awake = s.body->IsAwake();
+    b2Vec2 v = s.body->GetLinearVelocity();
+    rb.velocity_ = awake ? Vector3(v.x, 0, v.y) : Vector3::Zero();
+    rb.sleeping_ = !awake;
+    if (!awake) return;
+    Transform& t = s.collider->GetTransform();
+    b2Vec2 p = s.body->GetPosition();
+    Vector3 at = t.Position();
+    if (at.x != p.x || at.z != p.y) t.SetPosition({p.x, at.y, p.y});
+    s.bodyChain = t.ChainChangeCount();
+  }
+
+  // --- Layer filter (Box2D's own filter bits are too narrow for 32 layers) ------------
+
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+    int la = SlotOf(a)->layer, lb = SlotOf(b)->layer;
+    return (collideMask[static_cast<size_t>(la)] & LayerBit(lb)) != 0;
+  }
+
+  // --- Contact recording (inside Box2D: record only, never touch the world) --------
+
+  void BeginContact(b2Contact* c) override {
+    Slot* a = SlotOf(c->GetFixtureA());
+    Slot* b = SlotOf(c->GetFixtureB());
+    bool flip = a->serial > b->serial;
+    Pair& p = pairs[PairKey(a->serial, b->serial)];
+    if (!p.object[0].IsSet()) {
+      p.object[0] = flip ? b->object : a->object;
+      p.object[1] = flip ? a->object : b->object;
+    }
+    p.contact = c;
+    p.flip = flip;
+    p.touching = true;
+    ++p.begins;
+    // Captured now: a ball that bounced during the step has left the spot by its end.
+    CapturePoints(p, *c);
+  }
+
+  void EndContact(b2Contact* c) override {
+    Slot* a = SlotOf(c->GetFixtureA());
+    Slot* b = SlotOf(c->GetFixtureB());
+    auto it = pairs.find(PairKey(a->serial, b->serial));
+    if (it == pairs.end()) return;
+    it->second.touching = false;
+    it->second.contact = nullptr;
+    ++it->second.ends;
+  }
+
+  // Box2D gives the midpoint between the two surfaces and their separation along the
+  // normal; the surface points follow from those.
+  static void CapturePoints(Pair& p, b2Contact& c) {
+    b2WorldManifold wm;
+    c.GetWorldManifold(&wm);
+    p.pointCount = c.GetManifold()->pointCount;
+    p.normal = p.flip ? -wm.normal : wm.normal;
+    for (int i = 0; i < p.pointCount; ++i) {
+      b2Vec2 half = (0.5f * wm.separations[i]) * p.normal;
+      p.surface[0][static_cast<size_t>(i)] = wm.points[i] - half;
+      p.surface[1][static_cast<size_t>(i)] = wm.points[i] + half;
+    }
+  }
+
+  // --- Dispatch -----------------------------------------------------------------------
+
+  void Dispatch() {
+    for (auto it = pairs.begin(); it != pairs.end();) {
+      Pair& p = it->second;
+      if (!p.wasTouching) {
+        if (p.begins > 0) Deliver(p, ContactEvent::Begin);
+        if (!p.touching) Deliver(p, ContactEvent::End);
+      } else if (p.ends > 0) {
+        Deliver(p, ContactEvent::End);
+        if (p.begins > 0) {
+          Deliver(p, ContactEvent::Begin);
+          if (!p.touching) Deliver(p, ContactEvent::End);
+        }
+      } else if (p.contact && IsUpdated(*p.contact)) {
+        CapturePoints(p, *p.contact);
+        Deliver(p, ContactEvent::Stay);
+      }
+      p.wasTouching = p.touching;
+      p.begins = p.ends = 0;
+      it = p.touching ? std::next(it) : pairs.erase(it);
+    }
+  }
+
+  // Box2D leaves contacts between resting bodies alone; so do we (no stay for them).
+  static bool IsUpdated(b2Contact& c) {
+    return c.GetFixtureA()->GetBody()->IsAwake() || c.GetFixtureB()->GetBody()->IsAwake();
+  }
+
+  void Deliver(const Pair& p, ContactEvent event) {
+    for (int side = 0; side < 2; ++side) {
+      GameObject* receiver = p.object[static_cast<size_t>(side)].Get();
+      if (!receiver || !receiver->ActiveInHierarchy()) continue;
+      contact.other = p.object[static_cast<size_t>(1 - side)].Get();
+      if (!contact.other && event != ContactEvent::End) continue;
+      FillPoints(p, side, event, receiver->GetTransform().Position().y);
+      DeliverTo(*receiver, event);
+    }
+  }
+
+  // The receiver gets the points on the other's surface: where it touches the other, which
+  // stays put while the receiver sinks in or draws away within the step.
+  void FillPoints(const Pair& p, int side, ContactEvent event, float height) {
+    contact.points.clear();
+    if (event == ContactEvent::End) return;
+    float sign = side == 1 ? 1.0f : -1.0f;  // stored normal points towards side 1
+    Vector3 normal(sign * p.normal.x, 0, sign * p.normal.y);
+    const auto& other = p.surface[static_cast<size_t>(1 - side)];
+    for (int i = 0; i < p.pointCount; ++i) {
+      b2Vec2 q = other[static_cast<size_t>(i)];
+      contact.points.push_back({Vector3(q.x, height, q.y), normal});
+    }
+  }
+
+  void DeliverTo(GameObject& g, ContactEvent event) {
+    // By index: a callback may add components to its own object.
+    for (size_t i = 0; i < g.Components().size() && g.ActiveInHierarchy(); ++i) {
+      Component& c = *g.Components()[i];
+      if (!c.IsActiveAndEnabled()) continue;
+      switch (event) {
+        case ContactEvent::Begin:
+          c.OnContactBegin(contact);
+          break;
+        case ContactEvent::Stay:
+          c.OnContactStay(contact);
+          break;
+        case ContactEvent::End:
+          c.OnContactEnd(contact);
+          break;
+      }
+    }
+  }
+
+  // --- Step ---------------------------------------------------------------------------
+
+  void Step() {
+    assert(!stepping && "PhysicsWorld::Step is not re-entrant: a contact callback ran a step");
+    stepping = true;
+    RemovePending();
+    if (filtersDirty) {
+      for (Slot& s : slots)
+        if (s.fixture) s.fixture->Refilter();
+      filtersDirty = false;
+    }
+    for (Slot& s : slots)
+      if (s.collider) SyncSlot(s);
+    world.Step(kTickSeconds, kVelocityIterations, kPositionIterations);
+    for (Slot& s : slots)
+      if (s.body && s.kind == BodyKind::Dynamic) ReadBack(s);
+    Dispatch();
+    stepping = false;
+  }
+
+  std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask) {
+    Vector3 dir = direction.Normalized();
+    if (dir == Vector3::Zero() || !(maxDistance >= 0)) return std::nullopt;
+    std::optional<RaycastHit> best;
+    uint32_t bestSerial = 0;
+    for (Slot& s : slots) {
+      if (!s.collider || !(layerMask & LayerBit(s.collider->layer))) continue;
+      auto entry = detail::IntersectRay(ShapeOf(s), origin, dir, maxDistance);
+      if (!entry) continue;
+      if (best && (entry->distance > best->distance || (entry->distance == best->distance && s.serial > bestSerial)))
+        continue;
+      best = RaycastHit{origin + dir * entry->distance, entry->normal, entry->distance, &s.collider->GetGameObject(),
+                        s.collider};
+      bestSerial = s.serial;
+    }
+    return best;
+  }
+};
+
+// --- PhysicsWorld ---------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (Slot& s : impl_->slots)
+    if (s.collider) s.collider->link_ = {};
+  if (impl_->scene && impl_->scene->GetService<PhysicsWorld>() == this) impl_->scene->SetService<PhysicsWorld>(nullptr);
+}
+
+void PhysicsWorld::Install(Scene& scene) {
+  assert((!impl_->scene || impl_->scene == &scene) && "a PhysicsWorld serves one scene");
+  impl_->scene = &scene;
+  scene.SetService<PhysicsWorld>(this);
+  for (GameObject* g : scene.Objects()) {
+    if (!g || !g->ActiveInHierarchy()) continue;
+    for (const auto& component : g->Components())
+      if (auto* c = dynamic_cast<Collider*>(component.get()))
+        if (c->IsActiveAndEnabled() && !c->link_.world) Register(*c);
+  }
+}
+
+void PhysicsWorld::Step(Scene& scene) {
+  if (impl_->scene != &scene) Install(scene);
+  impl_->Step();
+}
+
+void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
+  assert(layerA >= 0 && layerA < kLayerCount && layerB >= 0 && layerB < kLayerCount && "layers are 0..31");
+  auto set = [&](int from, int to) {
+    uint32_t& mask = impl_->collideMask[static_cast<size_t>(from)];
+    mask = collide ? (mask | LayerBit(to)) : (mask & ~LayerBit(to));
+  };
+  set(layerA, layerB);
+  set(layerB, layerA);
+  impl_->filtersDirty = true;
+}
+
+bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
+  return (impl_->collideMask[static_cast<size_t>(layerA)] & LayerBit(layerB)) != 0;
+}
+
+void PhysicsWorld::SetPlayPlaneY(float y) {
+  impl_->playPlaneY = y;
+  for (Slot& s : impl_->slots) s.bodyChain = kStale;  // every collider is judged again
+}
+
+float PhysicsWorld::PlayPlaneY() const { return impl_->playPlaneY; }
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
+                                                uint32_t layerMask) const {
+  return impl_->Raycast(origin, direction, maxDistance, layerMask);
+}
+
+size_t PhysicsWorld::ColliderCount() const {
+  size_t n = 0;
+  for (const Slot& s : impl_->slots) n += s.collider != nullptr;
+  return n;
+}
+
+size_t PhysicsWorld::BodyCount() const { return static_cast<size_t>(impl_->world.GetBodyCount()); }
+
+void PhysicsWorld::Register(Collider& collider) { impl_->Register(collider); }
+void PhysicsWorld::Unregister(Collider& collider) { impl_->Unregister(collider); }
+
+void PhysicsWorld::RigidbodyChanged(GameObject& object) {
+  for (const auto& component : object.Components())
+    if (auto* c = dynamic_cast<Collider*>(component.get()))
+      if (c->link_.world == this) impl_->slots[static_cast<size_t>(c->link_.slot)].rebuild = true;
+}
+
+// --- Free function ------------------------------------------------------------------
+
+std::optional<RaycastHit> Raycast(const Scene& scene, Vector3 origin, Vector3 direction, float maxDistance,
+                                  uint32_t layerMask) {
+  if (PhysicsWorld* world = scene.GetService<PhysicsWorld>())
+    return world->Raycast(origin, direction, maxDistance, layerMask);
+  static bool told = false;
+  if (!told) {
+    told = true;
+    LogEngine("physics", "Raycast found no PhysicsWorld in the scene: install one with PhysicsWorld::Install(scene)");
+  }
+  return std::nullopt;
+}
+
+}  // namespace bv

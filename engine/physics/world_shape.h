@@ -1,0 +1,58 @@
+#pragma once
+// Internal to the physics module: a collider's volume in world space, derived from its
+// object's transform, as ray casts and the Box2D bodies need it.
+#include <optional>
+
+#include "engine/core/quaternion.h"
+#include "engine/core/vector3.h"
+
+namespace bv {
+class Collider;
+}
+
+namespace bv::detail {
+
+// The collider's own fields; a change of them, like a change of the transform chain,
+// makes the cached world shape stale.
+struct ShapeParams {
+  Vector3 size;
+  Vector3 center;
+  float radius = 0;
+  bool operator==(const ShapeParams&) const = default;
+};
+ShapeParams ParamsOf(const Collider& collider);
+
+// The 2D shape of the body, in the body's frame (origin at the object's position,
+// rotated by the object's yaw), in world units.
+struct Footprint {
+  bool circle = false;
+  float halfX = 0, halfY = 0;  // boxes
+  float radius = 0;            // circles
+  float offsetX = 0, offsetY = 0;
+  bool operator==(const Footprint&) const = default;
+  // Too small for Box2D to build a shape from.
+  bool IsDegenerate() const;
+};
+
+struct WorldShape {
+  bool sphere = false;
+  Vector3 center;       // world centre of the volume
+  Quaternion rotation;  // world rotation of the object
+  Vector3 half;         // boxes: half extents along the box's own axes
+  float radius = 0;     // spheres
+  float top = 0;        // highest world y of the volume
+  Vector3 position;     // the object's world position: the body's origin
+  float yaw = 0;        // degrees about world y; positive turns +z towards +x
+  Footprint footprint;
+};
+WorldShape ComputeWorldShape(const Collider& collider, const ShapeParams& params);
+
+struct RayEntry {
+  float distance;
+  Vector3 normal;
+};
+// Where a ray (unit `direction`) enters the volume within maxDistance. Empty when it
+// misses, or when the origin lies inside the volume.
+std::optional<RayEntry> IntersectRay(const WorldShape& shape, Vector3 origin, Vector3 direction, float maxDistance);
+
+}  // namespace bv::detail

@@ -1,0 +1,139 @@
+// Ray casts over the colliders' 3D volumes, as the aim's camera ray and guide line use them.
+#include <cmath>
+
+#include "tests/engine/physics/physics_fixture.h"
+
+namespace bv::test {
+namespace {
+
+using RaycastTest = PhysicsFixture;
+
+void ExpectNear(Vector3 a, Vector3 b, float tol = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+
+TEST_F(RaycastTest, NearestOfSeveralIsHit) {
+  Box("Far", {7, 0.5f, 0}, {1, 1, 1});
+  GameObject& nearest = Box("Near", {3, 0.5f, 0}, {1, 1, 1});
+  Box("Middle", {5, 0.5f, 0}, {1, 1, 1});
+  Box("Behind", {-3, 0.5f, 0}, {1, 1, 1});
+  auto hit = world.Raycast({0, 0.5f, 0}, {2, 0, 0});  // any length of direction
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &nearest);
+  EXPECT_EQ(hit->collider, nearest.GetComponent<BoxCollider>());
+  ExpectNear(hit->point, {2.5f, 0.5f, 0});
+  EXPECT_NEAR(hit->distance, 2.5f, 1e-5f);
+  ExpectNear(hit->normal, Vector3::Left());
+
+  EXPECT_FALSE(world.Raycast({0, 0.5f, 0}, Vector3::Right(), 2.4f)) << "beyond maxDistance";
+  EXPECT_TRUE(world.Raycast({0, 0.5f, 0}, Vector3::Right(), 2.6f));
+  EXPECT_FALSE(world.Raycast({0, 0.5f, 0}, Vector3::Zero()));
+  EXPECT_FALSE(world.Raycast({0, 0.5f, 0}, Vector3::Forward())) << "nothing that way";
+}
+
+TEST_F(RaycastTest, EachBoxFaceGivesItsOutwardNormal) {
+  GameObject& box = Box("Box", {1, 2, 3}, {2, 4, 6});
+  for (Vector3 out :
+       {Vector3::Right(), Vector3::Left(), Vector3::Up(), Vector3::Down(), Vector3::Forward(), Vector3::Back()}) {
+    SCOPED_TRACE(testing::Message() << out.x << "," << out.y << "," << out.z);
+    Vector3 face = Vector3(1, 2, 3) + Scale(out, {1, 2, 3});
+    // Aimed at the face, off its centre, from 10 units out.
+    Vector3 offset = Cross(out, {0.3f, 0.2f, 0.1f}) * 0.5f;
+    auto hit = world.Raycast(face + out * 10 + offset, -out);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &box);
+    ExpectNear(hit->normal, out);
+    ExpectNear(hit->point, face + offset);
+    EXPECT_NEAR(hit->distance, 10, 1e-4f);
+  }
+}
+
+TEST_F(RaycastTest, SphereGivesPointOnItsSurfaceAndRadialNormal) {
+  GameObject& g = scene.CreateObject("Sphere");
+  g.GetTransform().SetPosition({0, 0.5f, 5});
+  g.GetTransform().SetLocalScale({2, 0.5f, 1});  // the largest component sets the radius
+  g.AddComponent<SphereCollider>().radius = 0.5f;
+  // Offset by half the radius, the ray meets the surface at 30 degrees off its axis.
+  auto hit = world.Raycast({0.5f, 0.5f, 0}, Vector3::Forward());
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &g);
+  float z = 5 - std::sqrt(1 - 0.25f);
+  ExpectNear(hit->point, {0.5f, 0.5f, z});
+  ExpectNear(hit->normal, {0.5f, 0, z - 5});
+  EXPECT_FALSE(world.Raycast({1.01f, 0.5f, 0}, Vector3::Forward())) << "passes beside it";
+}
+
+TEST_F(RaycastTest, RotatedBoxUnderAScaledParent) {
+  GameObject& parent = scene.CreateObject("Spawner");
+  parent.GetTransform().SetPosition({0, 0.5f, 0});
+  parent.GetTransform().SetLocalScale({2, 1, 0.5f});
+  GameObject& box = Box("Brick", {2, 0, 4}, {1, 1, 1}, &parent.GetTransform());  // world (4, 0.5, 2)
+
+  // Unrotated: half extents 1 in x and 0.25 in z.
+  auto side = world.Raycast({0, 0.5f, 2}, Vector3::Right());
+  ASSERT_TRUE(side);
+  ExpectNear(side->point, {3, 0.5f, 2});
+  auto front = world.Raycast({4, 0.5f, -5}, Vector3::Forward());
+  ASSERT_TRUE(front);
+  ExpectNear(front->point, {4, 0.5f, 1.75f});
+  ExpectNear(front->normal, Vector3::Back());
+
+  // Turned 45 degrees about y under a uniform scale: its +x face faces (cos 45, 0, -sin 45).
+  parent.GetTransform().SetLocalScale({2, 2, 2});
+  box.GetTransform().SetLocalRotation(Quaternion::Euler(0, 45, 0));
+  Vector3 n = Quaternion::Euler(0, 45, 0) * Vector3::Right();
+  Vector3 centre(4, 0.5f, 8);
+  auto turned = world.Raycast(centre + n * 10, -n);
+  ASSERT_TRUE(turned);
+  ExpectNear(turned->normal, n);
+  EXPECT_NEAR(turned->distance, 10 - 1, 1e-4f);  // half of size 1 times the parent's scale 2
+}
+
+TEST_F(RaycastTest, IgnoredLayerAndSwitchedOffCollidersAreSkipped) {
+  GameObject& ignored = Box("Ball", {2, 0.5f, 0}, {1, 1, 1});
+  ignored.GetComponent<BoxCollider>()->layer = kIgnoreRaycastLayer;
+  GameObject& off = Box("Off", {4, 0.5f, 0}, {1, 1, 1});
+  off.GetComponent<BoxCollider>()->SetEnabled(false);
+  GameObject& inactive = Box("Inactive", {6, 0.5f, 0}, {1, 1, 1});
+  inactive.SetActive(false);
+  GameObject& wall = Box("Wall", {8, 0.5f, 0}, {1, 1, 1});
+
+  auto hit = Raycast(scene, {0, 0.5f, 0}, Vector3::Right());
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &wall);
+  auto all = Raycast(scene, {0, 0.5f, 0}, Vector3::Right(), kInfinity, kAllLayers);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->object, &ignored);
+  auto onlyWallLayer = world.Raycast({0, 0.5f, 0}, Vector3::Right(), kInfinity, LayerBit(kDefaultLayer));
+  ASSERT_TRUE(onlyWallLayer);
+  EXPECT_EQ(onlyWallLayer->object, &wall);
+}
+
+TEST_F(RaycastTest, RayStartingInsideAColliderPassesThroughIt) {
+  Box("Around", {0, 0.5f, 0}, {2, 2, 2});
+  GameObject& beyond = Box("Beyond", {5, 0.5f, 0}, {1, 1, 1});
+  GameObject& sphere = scene.CreateObject("Sphere");
+  sphere.GetTransform().SetPosition({0, 0.5f, -0.3f});
+  sphere.AddComponent<SphereCollider>();
+  for (Vector3 origin : {Vector3(0, 0.5f, 0), Vector3(0.2f, 0.5f, -0.5f)}) {
+    auto hit = world.Raycast(origin, Vector3::Right());
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &beyond);
+  }
+  // From a hit point, along the reflected direction: the guide line's second ray.
+  auto first = world.Raycast({5, 0.5f, 3}, {0, 0, -1});
+  ASSERT_TRUE(first);
+  auto bounce = world.Raycast(first->point, Reflect(Vector3(0.3f, 0, -1).Normalized(), first->normal));
+  EXPECT_FALSE(bounce) << "the bounce ray left from the surface must not hit it again";
+}
+
+TEST_F(RaycastTest, WithoutAWorldTheFreeFunctionMisses) {
+  Scene bare;
+  bare.CreateObject("Wall").AddComponent<BoxCollider>();
+  EXPECT_FALSE(Raycast(bare, {0, 0, -5}, Vector3::Forward()));
+}
+
+}  // namespace
+}  // namespace bv::test
