@@ -38,7 +38,13 @@ class ScriptPlayer final : public InputFeeder, public ScriptFrame {
   const std::string& Error() const { return error_; }
 
   void Feed(Input& input) override {
-    for (const Pending& p : pending_) {
+    // What the previous frame put off comes first, then this frame's own input.
+    std::vector<Pending> now = std::move(later_);
+    now.insert(now.end(), pending_.begin(), pending_.end());
+    later_ = std::move(next_);
+    next_.clear();
+    pending_.clear();
+    for (const Pending& p : now) {
       switch (p.kind) {
         case Pending::Down: input.PointerDownAt({p.x, p.y}); break;
         case Pending::Move: input.PointerMoveTo({p.x, p.y}); break;
@@ -46,13 +52,13 @@ class ScriptPlayer final : public InputFeeder, public ScriptFrame {
         case Pending::KeyPress: input.KeyDown(p.key); break;
       }
     }
-    pending_.clear();
   }
 
   void Down(float x, float y) override { pending_.push_back({Pending::Down, x, y, {}}); }
   void Move(float x, float y) override { pending_.push_back({Pending::Move, x, y, {}}); }
   void Up(float x, float y) override { pending_.push_back({Pending::Up, x, y, {}}); }
   void KeyDown(Key key) override { pending_.push_back({Pending::KeyPress, 0, 0, key}); }
+  void UpNextFrame(float x, float y) override { next_.push_back({Pending::Up, x, y, {}}); }
 
  private:
   struct Pending {
@@ -94,6 +100,8 @@ class ScriptPlayer final : public InputFeeder, public ScriptFrame {
   std::vector<ScriptCommand> commands_;
   const ScriptHooks& hooks_;
   std::vector<Pending> pending_;
+  std::vector<Pending> next_;   // queued this frame for the next one
+  std::vector<Pending> later_;  // due in the frame being fed
   size_t pc_ = 0;
   long waitLeft_ = 0;
   std::string error_;

@@ -18,6 +18,9 @@ class ScriptFrame {
   virtual void Move(float x, float y) = 0;
   virtual void Up(float x, float y) = 0;
   virtual void KeyDown(Key key) = 0;
+  // The pointer goes up at the start of the next frame (a press and release a frame apart,
+  // as a finger makes them).
+  virtual void UpNextFrame(float x, float y) = 0;
 };
 
 // Returns an empty string on success, else what went wrong (the run stops with it).

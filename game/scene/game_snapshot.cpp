@@ -128,7 +128,7 @@ ScriptHooks GameScriptHooks() {
     if (r.width <= 0 || r.height <= 0) return "'" + c.args[0] + "' is not a UI element on a canvas";
     float x = r.x + r.width / 2, y = r.y + r.height / 2;
     frame.Down(x, y);
-    frame.Up(x, y);
+    frame.UpNextFrame(x, y);
     return "";
   }};
   hooks.verbs["aim"] = {2, [](Engine& engine, const ScriptCommand& c, ScriptFrame& frame) -> std::string {

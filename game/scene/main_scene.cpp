@@ -19,6 +19,8 @@
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui_image.h"
 #include "game/ball/ball.h"
 #include "game/brick/brick.h"
 #include "game/generation/bricks_spawner.h"
@@ -105,6 +107,7 @@ struct Interface {
   GameObject* before = nullptr;
   GameObject* onPlaying = nullptr;
   GameObject* nextButton = nullptr;
+  Toggle* vibration = nullptr;
 };
 
 Interface BuildInterface(Scene& scene, GameController& gc) {
@@ -197,6 +200,24 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
     if (optionsObj) optionsObj->SetActive(true);
     if (inGameObj) inGameObj->SetActive(false);
   });
+  // The vibration switch: authored on, to agree with the stored default.
+  GameObject& vib = scene.CreateObject("VibrationToggle", &optCard.GetTransform());
+  ui::Pinned(vib, {0.5f, 0}, {360, 80}, {0, 140});
+  UiImage& vibBack = vib.AddComponent<UiImage>();
+  vibBack.color = {0.22f, 0.25f, 0.34f, 1};
+  vibBack.cornerRadius = 20;
+  Toggle& toggle = vib.AddComponent<Toggle>();
+  GameObject& box = ui::Panel(scene, vib.GetTransform(), "VibrationBox", {0.9f, 0.92f, 1, 1}, false, 8);
+  ui::Pinned(box, {0, 0.5f}, {48, 48}, {18, 0});
+  GameObject& check = ui::Panel(scene, box.GetTransform(), "VibrationCheck", ui::kAccent, false, 5);
+  ui::Centered(check, {30, 30});
+  GameObject& vibText = scene.CreateObject("VibrationTextRow", &vib.GetTransform());
+  ui::Pinned(vibText, {1, 0.5f}, {270, 80}, {-10, 0});
+  ui::Label(scene, vibText.GetTransform(), "VibrationLabel", "Vibration", 34, ui::kTextLight, HAlign::Left);
+  toggle.checkmark = &check;
+  toggle.SetIsOnWithoutNotify(true);
+  ui.vibration = &toggle;
+
   options.SetActive(false);
   ui.options = &options;
   return ui;
@@ -209,9 +230,9 @@ void BuildCameraAnimation(GameObject& camera, Vector3 playPos, Quaternion playRo
   intro.localPosition = {{{0, playPos + Vector3(0, -6, -9)}, {0.9f, playPos}}, Interpolation::Smooth};
   intro.localRotation = {{{0, Quaternion::Euler(40, 0, 0)}, {0.9f, playRot}}, Interpolation::Smooth};
   intro.events = {{0.9f, "SetCameraReady"}, {0.9f, "EndAnim"}};
-  // Level over: a short pull back; the next level then plays the intro again.
-  AnimationClip outro("Outro", 0.5f);
-  outro.localPosition = {{{0, playPos}, {0.5f, playPos + Vector3(0, 2.5f, -2.0f)}}, Interpolation::Smooth};
+  // Level over: the camera stays put, so a loss's shake shows, and the next level plays the
+  // intro again.
+  AnimationClip outro("Outro", 0.1f);
   outro.events = {{0, "SetCameraNotReady"}};
   animator.AddState(std::move(intro));
   animator.AddState(std::move(outro));
@@ -329,6 +350,8 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   manager.Controller = &gc;
 
   Interface ui = BuildInterface(scene, gc);
+  manager.VibrateToggle = ui.vibration;
+  ui.vibration->onValueChanged.Bind(&manager, [](Game_Manager& m, bool on) { m.SaveVibrationData(on); });
   gc.InGameMenu = ui.inGame;
   gc.GameEndMenu = ui.end;
   gc.OptionsMenu = ui.options;
