@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
@@ -12,6 +14,18 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/scene.h"
+
+// Counts this program's C++ allocations, to show what a step allocates (Box2D's own
+// allocator, underneath, works from blocks it keeps).
+static size_t g_allocations = 0;
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // malloc/free pairs, as replaced
+void* operator new(size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace bv {
 namespace {
@@ -70,8 +84,11 @@ void BM_PhysicsStep(benchmark::State& state) {
   world.Install(scene);
   BuildField(scene, world, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (int i = 0; i < 120; ++i) world.Step(scene);  // the volley spreads out over the field
+  size_t before = g_allocations;
   for (auto _ : state) world.Step(scene);
   state.counters["bodies"] = static_cast<double>(world.BodyCount());
+  // New contacts get a record each; nothing grows with the number of objects.
+  state.counters["allocs/step"] = static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PhysicsStep)->Args({100, 300})->Unit(benchmark::kMicrosecond);
 

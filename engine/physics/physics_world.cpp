@@ -99,7 +99,9 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
   std::vector<Slot> slots;
   std::vector<uint32_t> freeSlots;
   std::vector<uint32_t> pendingRemoval;
-  std::map<uint64_t, Pair> pairs;  // ordered: dispatch follows registration order
+  using PairMap = std::map<uint64_t, Pair>;
+  PairMap pairs;                               // ordered: dispatch follows registration order
+  std::vector<PairMap::node_type> spareNodes;  // ended pairs' nodes, so contacts do not allocate
   std::array<uint32_t, kLayerCount> collideMask{};
   bool filtersDirty = false;
   float playPlaneY = 0;
@@ -330,7 +332,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     Slot* a = SlotOf(c->GetFixtureA());
     Slot* b = SlotOf(c->GetFixtureB());
     bool flip = a->serial > b->serial;
-    Pair& p = pairs[PairKey(a->serial, b->serial)];
+    Pair& p = FindOrAddPair(PairKey(a->serial, b->serial));
     if (!p.object[0].IsSet()) {
       p.object[0] = flip ? b->object : a->object;
       p.object[1] = flip ? a->object : b->object;
@@ -341,6 +343,17 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     ++p.begins;
     // Captured now: a ball that bounced during the step has left the spot by its end.
     CapturePoints(p, *c);
+  }
+
+  Pair& FindOrAddPair(uint64_t key) {
+    auto it = pairs.find(key);
+    if (it != pairs.end()) return it->second;
+    if (spareNodes.empty()) return pairs.emplace(key, Pair{}).first->second;
+    PairMap::node_type node = std::move(spareNodes.back());
+    spareNodes.pop_back();
+    node.key() = key;
+    node.mapped() = Pair{};
+    return pairs.insert(std::move(node)).position->second;
   }
 
   void EndContact(b2Contact* c) override {
@@ -387,7 +400,9 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
       }
       p.wasTouching = p.touching;
       p.begins = p.ends = 0;
-      it = p.touching ? std::next(it) : pairs.erase(it);
+      auto next = std::next(it);
+      if (!p.touching) spareNodes.push_back(pairs.extract(it));
+      it = next;
     }
   }
 
