@@ -7,6 +7,7 @@
 
 #include "engine/app/headless_run.h"
 #include "engine/app/options.h"
+#include "engine/app/script_player.h"
 #include "engine/app/window_run.h"
 #include "engine/prefs/preference_store.h"
 #include "game/scene/game_app.h"
@@ -49,6 +50,21 @@ int main(int argc, char** argv) {
     return bv::RunHeadless(game.GetEngine(), h, bv::GameScriptHooks());
   }
   bv::WindowOptions w;
+  // A script can drive the window too, to look at a scripted moment of the game.
+  bv::ScriptHooks hooks = bv::GameScriptHooks();
+  std::unique_ptr<bv::ScriptPlayer> player;
+  if (!o.scriptPath.empty()) {
+    bv::ScriptParseResult script = bv::LoadScript(o.scriptPath, bv::ScriptVerbs(hooks));
+    if (!script.Ok()) {
+      std::fprintf(stderr, "brickvolley: %s\n", script.error.c_str());
+      return 2;
+    }
+    player = std::make_unique<bv::ScriptPlayer>(game.GetEngine(), std::move(script.commands), hooks);
+    w.onTickInput = [&player, done = false](bv::Engine&, bv::Input& in) mutable {
+      if (!done && !player->BeforeFrame()) done = true;
+      if (!done) player->Feed(in);
+    };
+  }
   w.width = o.width;
   w.height = o.height;
   w.frames = o.frames > 0 ? o.frames : (o.screenshotPath.empty() ? 0 : 60);

@@ -3,6 +3,7 @@
 // machine goes, optionally driven by an input script (engine/input/script.h).
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/app/engine.h"
@@ -45,6 +46,9 @@ struct HeadlessOptions {
 // Runs until the script ends or says quit, the frame limit is reached, or the game quits.
 // Returns the process exit code: 0, or 2 when the script is bad or a command failed.
 int RunHeadless(Engine& engine, const HeadlessOptions& options, const ScriptHooks& hooks = {});
+
+// The verbs of `hooks` in the form the script parser takes.
+std::set<ExtensionVerb> ScriptVerbs(const ScriptHooks& hooks);
 
 // The engine's part of every snapshot: {"frame":N,"console":[...]}.
 std::string EngineSnapshot(Engine& engine);

@@ -30,7 +30,7 @@ std::string HelpText() {
          "  --version            print the version and exit\n"
          "  --headless           run without a window or sound, as fast as possible\n"
          "  --frames N           stop after N frames (headless default: 600 without a script)\n"
-         "  --script FILE        drive a headless run with an input script\n"
+         "  --script FILE        drive the run with an input script (headless, or with --screenshot)\n"
          "  --size WxH           screen size in pixels (default 720x1280)\n"
          "  --screenshot FILE    render the frames, write the last one as PNG, and exit\n"
          "  --data-dir DIR       keep progress and settings in DIR\n"
@@ -82,7 +82,8 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
       return r;
     }
   }
-  if (!o.scriptPath.empty() && !o.headless) r.error = "--script needs --headless";
+  if (!o.scriptPath.empty() && !o.headless && o.screenshotPath.empty())
+    r.error = "--script drives a headless run, or a windowed one that takes a --screenshot";
   return r;
 }
 

@@ -118,7 +118,8 @@ TEST(Options, FlagsAndTheirErrors) {
   EXPECT_NE(ParseOptions({"--frames", "ten"}).error.find("whole number"), std::string::npos);
   EXPECT_NE(ParseOptions({"--size", "100"}).error.find("WIDTHxHEIGHT"), std::string::npos);
   EXPECT_NE(ParseOptions({"--bogus"}).error.find("unknown option"), std::string::npos);
-  EXPECT_NE(ParseOptions({"--script", "s.txt"}).error.find("--headless"), std::string::npos);
+  EXPECT_NE(ParseOptions({"--script", "s.txt"}).error.find("headless"), std::string::npos);
+  EXPECT_TRUE(ParseOptions({"--script", "s.txt", "--screenshot", "a.png"}).error.empty());
   for (const char* flag : {"--help", "--version", "--headless", "--frames", "--script", "--size", "--screenshot",
                            "--data-dir", "--content"})
     EXPECT_NE(HelpText().find(flag), std::string::npos) << flag;
