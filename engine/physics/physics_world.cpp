@@ -112,6 +112,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
   // --- Registry ---------------------------------------------------------------------
 
   void Register(Collider& c) {
+    assert(c.layer >= 0 && c.layer < kLayerCount && "a collider's layer is 0..31");
     uint32_t index;
     if (!freeSlots.empty()) {
       index = freeSlots.back();

@@ -14,7 +14,7 @@ struct ContactPoint {
 
 // Passed to the contact callbacks. Transient: do not keep it, nor `other`, past the call.
 struct Contact {
-  GameObject* other = nullptr;
+  GameObject* other = nullptr;  // null in OnContactEnd when the other object was destroyed
   std::vector<ContactPoint> points;
 };
 
