@@ -1,6 +1,8 @@
 #include "engine/app/options.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 namespace bv {
 namespace {
@@ -8,6 +10,12 @@ namespace {
 bool ParseInt(const std::string& s, long& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseFloat(const std::string& s, float& out) {
+  char* end = nullptr;
+  out = std::strtof(s.c_str(), &end);
+  return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
 bool ParseSize(const std::string& s, int& w, int& h) {
@@ -34,7 +42,13 @@ std::string HelpText() {
          "  --size WxH           screen size in pixels (default 720x1280)\n"
          "  --screenshot FILE    render the frames, write the last one as PNG, and exit\n"
          "  --data-dir DIR       keep progress and settings in DIR\n"
-         "  --content DIR        load the stage catalogue and its images from DIR\n";
+         "  --content DIR        load the stage catalogue and its images from DIR\n"
+         "  --bot                let the game play itself, level after level\n"
+         "  --levels N           with --bot: stop after N levels\n"
+         "  --record FILE        write the player's input as an input script\n"
+         "  --ads-fill P         share of advert loads that succeed, 0 to 1 (default 1)\n"
+         "  --ads-delay S        seconds an advert takes to load (default 1)\n"
+         "  --ads-force KIND     every advert load ends 'loaded' or 'failed'\n";
 }
 
 OptionsResult ParseOptions(const std::vector<std::string>& args) {
@@ -77,6 +91,34 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.dataDir)) return r;
     } else if (a == "--content") {
       if (!value(o.contentDir)) return r;
+    } else if (a == "--bot") {
+      o.bot = true;
+    } else if (a == "--levels") {
+      if (!value(v)) return r;
+      if (!ParseInt(v, o.levels) || o.levels < 1) {
+        r.error = "--levels takes a whole number of levels (1 or more), got '" + v + "'";
+        return r;
+      }
+    } else if (a == "--record") {
+      if (!value(o.recordPath)) return r;
+    } else if (a == "--ads-fill") {
+      if (!value(v)) return r;
+      if (!ParseFloat(v, o.adsFillRate) || o.adsFillRate < 0 || o.adsFillRate > 1) {
+        r.error = "--ads-fill takes a share from 0 to 1, got '" + v + "'";
+        return r;
+      }
+    } else if (a == "--ads-delay") {
+      if (!value(v)) return r;
+      if (!ParseFloat(v, o.adsLoadDelay) || o.adsLoadDelay < 0) {
+        r.error = "--ads-delay takes seconds (0 or more), got '" + v + "'";
+        return r;
+      }
+    } else if (a == "--ads-force") {
+      if (!value(o.adsForce)) return r;
+      if (o.adsForce != "loaded" && o.adsForce != "failed") {
+        r.error = "--ads-force takes 'loaded' or 'failed', got '" + o.adsForce + "'";
+        return r;
+      }
     } else {
       r.error = "unknown option '" + a + "'";
       return r;

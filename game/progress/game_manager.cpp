@@ -150,28 +150,4 @@ void Game_Manager::QuitGame() {
   else if (auto* app = GetScene().GetService<Application>()) app->Quit();
 }
 
-// --- Between-level adverts --------------------------------------------------------------
-
-void Game_Manager::RequestAds() {
-  // The advertising adapter joins in its own change; until then the cycle is counted and
-  // logged so its timing can be seen.
-  if (FinishedLevelCount == 3) {
-    LogConsole("Request Vid");
-  } else if (FinishedLevelCount == 1) {
-    LogConsole("Request Int");
-  }
-}
-
-void Game_Manager::ShowAds(float Delay) {
-  if (FinishedLevelCount == 2) {
-    Invoke("ShowInt", Delay);
-  } else if (FinishedLevelCount > 3) {
-    Invoke("ShowVid", Delay);
-    FinishedLevelCount = 0;
-  }
-}
-
-void Game_Manager::ShowInt() {}
-void Game_Manager::ShowVid() {}
-
 }  // namespace bv

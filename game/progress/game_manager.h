@@ -10,8 +10,11 @@
 
 namespace bv {
 
+class Advertisment;
 class AudioSource;
+class Button;
 class GameController;
+class Text;
 class Toggle;
 
 class Game_Manager : public Cloneable<Game_Manager, Behaviour> {
@@ -19,6 +22,26 @@ class Game_Manager : public Cloneable<Game_Manager, Behaviour> {
   ObjectRef<GameController> Controller;
   int32_t FinishedLevelCount = 0;
   int32_t CurrentShowedStageId = 0;
+
+  // Stage and level browser.
+  std::vector<ObjectRef<GameObject>> AllMenu;
+  ObjectRef<GameObject> LevelAndStageMenu;
+  ObjectRef<GameObject> InGameMenu;
+  ObjectRef<GameObject> StageListContent;
+  ObjectRef<GameObject> StageListItem;  // template carrying a GameStageOpen
+  ObjectRef<GameObject> LevelListPrevBtn;
+  ObjectRef<GameObject> LevelListNextBtn;
+  ObjectRef<Text> StageInfoText;
+  ObjectRef<Text> StageIndexInfoText;
+
+  // Rewarded-video unlocks.
+  ObjectRef<GameObject> StageLockedMenu;
+  ObjectRef<GameObject> LevelLockedMenu;
+  ObjectRef<Button> WatchAdsToUnlockStageBtn;
+  ObjectRef<Button> WatchAdsToUnlockLevelBtn;
+  ObjectRef<GameObject> AdsLoadingMenu;
+  ObjectRef<GameObject> AdsFailedToLoadMenu;
+  ObjectRef<GameObject> AdsClosedMenu;
 
   // Settings, vibration and camera shake.
   float CameraShakeDuration = 1.0f;
@@ -35,7 +58,18 @@ class Game_Manager : public Cloneable<Game_Manager, Behaviour> {
   void LoadStageData();
   void SaveStageData();
 
-  // Between-level adverts.
+  // Stage and level browser.
+  void OpenCurrentLevelsMenu();
+  void OpenLatestLevelMenu();
+  void OpenLevelsMenu(int StageId);
+  void MoveStageList(int MoveCount);
+  void ExitFromStageMenu();
+
+  // Rewarded-video unlocks and between-level adverts.
+  void OpenLockedLevel(int StageId, int LevelId);
+  void OpenLockedStageWithAds(int stageId);
+  void UnlockSingleLevel(int stageId, int levelId);
+  void CancelUnlock();
   void RequestAds();
   void ShowAds(float Delay);
 
@@ -52,7 +86,10 @@ class Game_Manager : public Cloneable<Game_Manager, Behaviour> {
  private:
   void ShowInt();
   void ShowVid();
+  void RefreshMoveStageBtn();
+  Routine CheckActiveStageList();
   Routine DoCameraShake();
+  Advertisment* Adverts() const;
   GameController* GetController() const;
   uint32_t shakeSeed_ = 12345;
 };

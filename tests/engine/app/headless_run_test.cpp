@@ -117,11 +117,15 @@ TEST(Options, FlagsAndTheirErrors) {
   EXPECT_NE(ParseOptions({"--frames"}).error.find("needs a value"), std::string::npos);
   EXPECT_NE(ParseOptions({"--frames", "ten"}).error.find("whole number"), std::string::npos);
   EXPECT_NE(ParseOptions({"--size", "100"}).error.find("WIDTHxHEIGHT"), std::string::npos);
+  EXPECT_NE(ParseOptions({"--ads-fill", "1.5"}).error.find("0 to 1"), std::string::npos);
+  EXPECT_NE(ParseOptions({"--ads-force", "maybe"}).error.find("'loaded' or 'failed'"), std::string::npos);
+  EXPECT_NE(ParseOptions({"--levels", "0"}).error.find("1 or more"), std::string::npos);
   EXPECT_NE(ParseOptions({"--bogus"}).error.find("unknown option"), std::string::npos);
   EXPECT_NE(ParseOptions({"--script", "s.txt"}).error.find("headless"), std::string::npos);
   EXPECT_TRUE(ParseOptions({"--script", "s.txt", "--screenshot", "a.png"}).error.empty());
   for (const char* flag : {"--help", "--version", "--headless", "--frames", "--script", "--size", "--screenshot",
-                           "--data-dir", "--content"})
+                           "--data-dir", "--content", "--bot", "--levels", "--record", "--ads-fill", "--ads-delay",
+                           "--ads-force"})
     EXPECT_NE(HelpText().find(flag), std::string::npos) << flag;
 }
 
