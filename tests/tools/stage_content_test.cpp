@@ -1,0 +1,92 @@
+// The shipped content: the committed level PNGs are what their sources build, and the stage
+// catalogue reads without a problem through the game's own loader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "game/progress/stage_catalogue.h"
+#include "tools/level_text.h"
+#include "tools/level_tool_preview.h"
+
+namespace bv::leveltext {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kAssets = fs::path(BV_SOURCE_DIR) / "assets";
+
+std::vector<fs::path> Sources() {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(kAssets / "levels" / "src"))
+    if (e.path().extension() == ".txt") out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void ExpectSameImage(const Image& built, const fs::path& committed) {
+  ImageLoadResult loaded = LoadPng(committed);
+  ASSERT_TRUE(loaded.image) << loaded.error << " (rebuild it with level_tool build)";
+  ASSERT_EQ(loaded.image->Width(), built.Width()) << committed;
+  ASSERT_EQ(loaded.image->Height(), built.Height()) << committed;
+  EXPECT_TRUE(std::ranges::equal(loaded.image->Rgba8(), built.Rgba8()))
+      << committed << " differs from its source; rebuild it";
+}
+
+TEST(StageContent, CommittedLevelsMatchTheirSources) {
+  const std::vector<fs::path> sources = Sources();
+  ASSERT_FALSE(sources.empty());
+  for (const fs::path& src : sources) {
+    SCOPED_TRACE(src.filename().string());
+    BuildResult r = BuildLevelFile(src);
+    ASSERT_TRUE(r.level) << r.errors.front();
+    ExpectSameImage(r.level->levelMap, kAssets / "levels" / LevelMapFileName(*r.level));
+    const fs::path movement = kAssets / "levels" / MovementMapFileName(*r.level);
+    if (r.level->movementMap)
+      ExpectSameImage(*r.level->movementMap, movement);
+    else
+      EXPECT_FALSE(fs::exists(movement)) << "a movement map left over from an older source";
+  }
+}
+
+TEST(StageContent, CatalogueLoadsAndAgreesWithTheSources) {
+  StageCatalogue c = LoadStageCatalogue(kAssets / "stages.json");
+  for (const std::string& p : c.problems) ADD_FAILURE() << p;
+  ASSERT_FALSE(c.stages.empty());
+  const GameStage& first = c.stages[0];
+  EXPECT_EQ(first.StageName, "First Steps");
+  EXPECT_FALSE(first.Locked);
+  EXPECT_EQ(first.UnlockedLevels, 1);
+  EXPECT_EQ(first.GenerateType, GameStageGeneratorType::DamageByPixel);
+
+  std::map<std::string, BuiltLevel> byFile;
+  for (const fs::path& src : Sources())
+    if (BuildResult r = BuildLevelFile(src); r.level)
+      byFile["levels/" + LevelMapFileName(*r.level)] = std::move(*r.level);
+  for (const GameStage& stage : c.stages)
+    for (const GameLevel& level : stage.Levels) {
+      SCOPED_TRACE(level.LevelMapPath);
+      auto it = byFile.find(level.LevelMapPath);
+      ASSERT_NE(it, byFile.end()) << "no source in assets/levels/src builds this map";
+      const BuiltLevel& src = it->second;
+      EXPECT_EQ(level.AllSidePadding, src.padding);
+      EXPECT_EQ(level.InverseDamage, src.inverse);
+      EXPECT_EQ(level.MovementMap != nullptr, src.movementMap.has_value());
+      EXPECT_EQ(stage.GenerateType == GameStageGeneratorType::DamageByBrightess, src.mode == LevelMode::Brightness);
+
+      // Every brick must be playable as read with its stage's settings: a counter above zero
+      // and a colour from its palette.
+      if (stage.GenerateType != GameStageGeneratorType::DamageByPixel || !level.LevelMap) continue;
+      PreviewOptions o;
+      o.damageMin = stage.DamageMin;
+      LevelReading reading = ReadLevel(*level.LevelMap, level.MovementMap.get(), o);
+      for (const PreviewCell& cell : reading.cells) {
+        if (!cell.brick || cell.unbreakable) continue;
+        EXPECT_GT(cell.counter, 0);
+        EXPECT_FALSE(cell.offPalette);
+      }
+    }
+}
+
+}  // namespace
+}  // namespace bv::leveltext
