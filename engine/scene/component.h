@@ -8,11 +8,14 @@
 //   OnEnable   each time it becomes active and enabled (right after Awake the first time).
 //   Start      once, at the start-step of the first frame after it was first enabled, so
 //              whoever created the object can fill its fields in between.
-//   Update     every frame while active and enabled, from the frame Start ran on.
+//   Update     every frame while active and enabled, from the frame Start ran on; a
+//              component enabled while the frame's updates run waits for the next frame,
+//              so the key press that opened a panel does not also reach the panel.
 //   OnContactBegin/Stay/End  from the physics step, with the other object.
 //   OnDisable  each time it stops being active and enabled (also before OnDestroy).
 //   OnDestroy  once, when the destruction of its object takes effect (end of frame).
 // Components of template objects get none of these calls; their copies do.
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -74,6 +77,7 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool live_ = false;  // OnEnable called and OnDisable not yet
+  uint64_t enabledInPass_ = 0;  // the update pass during which it was last enabled, if any
 };
 
 // Gives a component its Clone() through its copy constructor.

@@ -121,6 +121,7 @@ void Scene::Deactivate(GameObject& g) {
 void Scene::EnableComponent(Component& c) {
   if (c.live_) return;
   c.live_ = true;
+  c.enabledInPass_ = updatePass_;
   c.OnEnable();
   QueueStart(c);
 }
@@ -276,6 +277,7 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunUpdates() {
+  updatePass_ = ++passes_;
   const size_t n = objects_.size();
   for (size_t i = 0; i < n; ++i) {
     GameObject* g = objects_[i];
@@ -283,9 +285,10 @@ void Scene::RunUpdates() {
     const size_t m = g->components_.size();
     for (size_t j = 0; j < m && g->activeInHierarchy_; ++j) {
       Component& c = *g->components_[j];
-      if (c.started_ && c.live_) c.Update();
+      if (c.started_ && c.live_ && c.enabledInPass_ != updatePass_) c.Update();
     }
   }
+  updatePass_ = 0;
 }
 
 void Scene::RunRoutines() {

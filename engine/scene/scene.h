@@ -123,6 +123,8 @@ class Scene {
   int activeScene_ = -1;
   int pendingLoad_ = -1;
   bool objectsDirty_ = false;
+  uint64_t updatePass_ = 0;  // non-zero while RunUpdates runs
+  uint64_t passes_ = 0;
   std::unordered_map<std::type_index, void*> services_;
 };
 

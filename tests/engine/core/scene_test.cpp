@@ -98,6 +98,29 @@ TEST_F(SceneTest, ActivationRunsEnableAndDisableOnTheWholeSubtree) {
   EXPECT_EQ(journal, (std::vector<std::string>{"late:Awake", "late:OnEnable"}));
 }
 
+// Opens a panel from its own Update, as the level controller opens the options on Escape.
+class Opener : public Cloneable<Opener, Behaviour> {
+ public:
+  ObjectRef<GameObject> panel;
+  void Update() override {
+    if (panel) panel->SetActive(true);
+  }
+};
+
+TEST_F(SceneTest, AComponentEnabledDuringTheUpdatesWaitsForTheNextFrame) {
+  Opener& opener = scene.CreateObject("opener").AddComponent<Opener>();
+  // Created after the opener, so the panel's Update comes later in the same pass.
+  Recorder& panel = Spawn("panel");
+  Tick(scene);  // both started
+  panel.GetGameObject().SetActive(false);
+  opener.panel = &panel.GetGameObject();
+  journal.clear();
+  Tick(scene);  // the opener's update activates the panel
+  EXPECT_EQ(journal, (std::vector<std::string>{"panel:OnEnable"})) << "no Update in the frame it was enabled";
+  Tick(scene);
+  EXPECT_EQ(journal.back(), "panel:Update");
+}
+
 TEST_F(SceneTest, TemplatesAreDeepCopiedWithFieldsAndNeverFound) {
   GameObject& tmpl = scene.CreateTemplate("brick");
   tmpl.SetTag("Bricks");
