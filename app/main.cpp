@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   options.content.catalogueFile =
       (o.contentDir.empty() ? assets : std::filesystem::path(o.contentDir)) / "stages.json";
   options.content.soundsDir = assets / "sounds";
+  options.content.settingsFile = assets / "settings.json";
   const std::filesystem::path dataDir = o.dataDir.empty() ? bv::DefaultDataFolder() : std::filesystem::path(o.dataDir);
   options.prefs = bv::SqlitePreferenceStore::Open(dataDir / "preferences.db");
 

@@ -27,7 +27,10 @@
 #include "game/level/game_controller.h"
 #include "game/progress/game_manager.h"
 #include "game/progress/stage_catalogue.h"
+#include "game/scene/game_settings.h"
+#include "game/scene/menu_panels.h"
 #include "game/scene/ui_kit.h"
+#include "game/ui/interface_script.h"
 #include "game/ui/audio_player.h"
 
 namespace bv {
@@ -107,12 +110,15 @@ struct Interface {
   GameObject* before = nullptr;
   GameObject* onPlaying = nullptr;
   GameObject* nextButton = nullptr;
-  Toggle* vibration = nullptr;
+  Button* pause = nullptr;
+  Button* levels = nullptr;
+  Transform* canvas = nullptr;
 };
 
 Interface BuildInterface(Scene& scene, GameController& gc) {
   Interface ui;
   Transform& canvas = ui::Canvas(scene, "Canvas").GetTransform();
+  ui.canvas = &canvas;
 
   // In-game bar: level number and the pause button.
   GameObject& inGame = scene.CreateObject(names::kInGameMenu, &canvas);
@@ -122,6 +128,9 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   gc.InGameMenuLevelText = &ui::Label(scene, bar.GetTransform(), "InGameLevelText", "Level 1", 40);
   Button& pause = ui::MakeButton(scene, bar.GetTransform(), "PauseButton", "II", ui::kButton, 34);
   ui::Pinned(pause.GetGameObject(), {1, 0.5f}, {80, 70}, {-14, 0});
+  Button& levels = ui::MakeButton(scene, bar.GetTransform(), "LevelsButton", "Levels", ui::kButton, 30);
+  ui::Pinned(levels.GetGameObject(), {0, 0.5f}, {130, 70}, {14, 0});
+  ui.levels = &levels;
   ui.inGame = &inGame;
 
   // During play: recall the volley.
@@ -179,47 +188,8 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   ui.end = &end;
   ui.nextButton = &next.GetGameObject();
 
-  // Options (Escape or the pause button): resume.
-  GameObject& options = ui::Panel(scene, canvas, names::kOptionsMenu, {0, 0, 0, 0.55f});
-  GameObject& optCard = ui::Panel(scene, options.GetTransform(), "OptionsCard", ui::kPanel, true, 32);
-  ui::Centered(optCard, {520, 420});
-  GameObject& titleRow = scene.CreateObject("OptionsTitleRow", &optCard.GetTransform());
-  ui::Pinned(titleRow, {0.5f, 0}, {480, 80}, {0, 30});
-  ui::Label(scene, titleRow.GetTransform(), "OptionsTitle", "Paused", 52, ui::kAccent);
-  Button& resume = ui::MakeButton(scene, optCard.GetTransform(), "ResumeButton", "Resume");
-  ui::Pinned(resume.GetGameObject(), {0.5f, 1}, {280, 90}, {0, -50});
-  GameObject* optionsObj = &options;
-  GameObject* inGameObj = &inGame;
-  resume.onClick.Bind(&gc, [optionsObj = ObjectRef<GameObject>(optionsObj), inGameObj = ObjectRef<GameObject>(inGameObj)](GameController& c) {
-    c.Resume();
-    if (optionsObj) optionsObj->SetActive(false);
-    if (inGameObj) inGameObj->SetActive(true);
-  });
-  pause.onClick.Bind(&gc, [optionsObj = ObjectRef<GameObject>(optionsObj), inGameObj = ObjectRef<GameObject>(inGameObj)](GameController& c) {
-    c.Pause();
-    if (optionsObj) optionsObj->SetActive(true);
-    if (inGameObj) inGameObj->SetActive(false);
-  });
-  // The vibration switch: authored on, to agree with the stored default.
-  GameObject& vib = scene.CreateObject("VibrationToggle", &optCard.GetTransform());
-  ui::Pinned(vib, {0.5f, 0}, {360, 80}, {0, 140});
-  UiImage& vibBack = vib.AddComponent<UiImage>();
-  vibBack.color = {0.22f, 0.25f, 0.34f, 1};
-  vibBack.cornerRadius = 20;
-  Toggle& toggle = vib.AddComponent<Toggle>();
-  GameObject& box = ui::Panel(scene, vib.GetTransform(), "VibrationBox", {0.9f, 0.92f, 1, 1}, false, 8);
-  ui::Pinned(box, {0, 0.5f}, {48, 48}, {18, 0});
-  GameObject& check = ui::Panel(scene, box.GetTransform(), "VibrationCheck", ui::kAccent, false, 5);
-  ui::Centered(check, {30, 30});
-  GameObject& vibText = scene.CreateObject("VibrationTextRow", &vib.GetTransform());
-  ui::Pinned(vibText, {1, 0.5f}, {270, 80}, {-10, 0});
-  ui::Label(scene, vibText.GetTransform(), "VibrationLabel", "Vibration", 34, ui::kTextLight, HAlign::Left);
-  toggle.checkmark = &check;
-  toggle.SetIsOnWithoutNotify(true);
-  ui.vibration = &toggle;
-
-  options.SetActive(false);
-  ui.options = &options;
+  // The options panel is built with the other menu panels; the pause button opens it.
+  ui.pause = &pause;
   return ui;
 }
 
@@ -350,11 +320,29 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   manager.Controller = &gc;
 
   Interface ui = BuildInterface(scene, gc);
-  manager.VibrateToggle = ui.vibration;
-  ui.vibration->onValueChanged.Bind(&manager, [](Game_Manager& m, bool on) { m.SaveVibrationData(on); });
   gc.InGameMenu = ui.inGame;
+  // The click sound and the interface helper live on the camera, as the menus expect.
+  GameObject& clickObj = scene.CreateObject("ClickSound", &cam.GetTransform());
+  AudioSource& click = clickObj.AddComponent<AudioSource>();
+  click.SetClip(Sound(content, "click.wav"));
+  InterfaceScript& iface = cam.AddComponent<InterfaceScript>();
+  iface.ClickAudio = &click;
+  MenuPanels menus = BuildMenuPanels(scene, *ui.canvas, gc, manager, iface, LoadGameSettings(content.settingsFile));
+  manager.InGameMenu = ui.inGame;
+  manager.AllMenu = {ObjectRef<GameObject>(ui.inGame), ObjectRef<GameObject>(ui.end), ObjectRef<GameObject>(menus.options),
+                     ObjectRef<GameObject>(menus.browser)};
+  ui.levels->onClick.Bind(&manager, [](Game_Manager& m) { m.OpenCurrentLevelsMenu(); });
+  GameObject* options = menus.options;
+  GameObject* inGame = ui.inGame;
+  ui.pause->onClick.Bind(&gc, [options = ObjectRef<GameObject>(options), inGame = ObjectRef<GameObject>(inGame)](GameController& c) {
+    c.Pause();
+    if (options) options->SetActive(true);
+    if (inGame) inGame->SetActive(false);
+  });
+  // Every button so far clicks audibly; later panels bind their own.
+  for (Button* b : scene.FindObjectsOfType<Button>()) b->onClick.Bind(&iface, [](InterfaceScript& i) { i.PlayClickSound(); });
   gc.GameEndMenu = ui.end;
-  gc.OptionsMenu = ui.options;
+  gc.OptionsMenu = menus.options;
   gc.OnPlayingMenu = {ObjectRef<GameObject>(ui.onPlaying)};
   gc.BeforePlayingMenu = {ObjectRef<GameObject>(ui.before)};
   gc.NextLevelBtn = ui.nextButton;

@@ -10,6 +10,7 @@ class Scene;
 struct GameContent {
   std::filesystem::path catalogueFile;  // stages.json; level paths are relative to its folder
   std::filesystem::path soundsDir;
+  std::filesystem::path settingsFile;  // settings.json; empty: the built-in settings
 };
 
 // Where the shipped assets are: next to an installed executable, else in the source tree.

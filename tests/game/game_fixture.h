@@ -49,6 +49,7 @@ class GameFixture : public ::testing::Test {
   std::filesystem::path dir = TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::unique_ptr<GameApp> app;
   MemoryPreferenceStore* prefs = nullptr;
+  bool firstRun = false;  // set before Launch to start as on a fresh install
 
   void SetUp() override { SetLogEcho(false); }
   void TearDown() override {
@@ -67,6 +68,8 @@ class GameFixture : public ::testing::Test {
   void Launch(const std::map<std::string, std::string>& stored = {},
               const std::function<void(PreferenceStore&)>& fill = {}) {
     auto store = std::make_unique<MemoryPreferenceStore>();
+    // A later run by default: the one-time privacy notice would cover the field.
+    if (!firstRun) store->SetString("Privacy Policy", "SET");
     for (auto& [k, v] : stored) store->SetString(k, v);
     if (fill) fill(*store);
     prefs = store.get();

@@ -1,0 +1,233 @@
+#include "game/scene/menu_panels.h"
+
+#include "engine/scene/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/grid_layout.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_rect.h"
+#include "game/level/game_controller.h"
+#include "game/progress/game_level_open.h"
+#include "game/progress/game_manager.h"
+#include "game/progress/game_stage_open.h"
+#include "game/scene/ui_kit.h"
+#include "game/ui/interface_script.h"
+#include "game/ui/menu.h"
+
+namespace bv {
+namespace {
+
+GameObject& Row(Scene& scene, Transform& parent, const char* name, float y, float h, float w = 540) {
+  GameObject& r = scene.CreateObject(name, &parent);
+  ui::Pinned(r, {0.5f, 0}, {w, h}, {0, y});
+  return r;
+}
+
+// A card panel in the middle of the screen that dims what is behind it and closes on Escape.
+GameObject& Card(Scene& scene, Transform& canvas, const char* name, Vec2 size, GameObject& backdrop) {
+  GameObject& card = ui::Panel(scene, canvas, name, ui::kPanel, true, 32);
+  ui::Centered(card, size);
+  Menu& menu = card.AddComponent<Menu>();
+  menu.DarkBg = true;
+  menu.DarkBgObject = &backdrop;
+  return card;
+}
+
+GameObject& BuildBackdrop(Scene& scene) {
+  GameObject& bg = scene.CreateTemplate("DarkBackdrop");
+  bg.AddComponent<UiRect>().Stretch();
+  bg.AddComponent<UiImage>().color = {0, 0, 0, 0.6f};
+  return bg;
+}
+
+GameObject& BuildOptions(Scene& scene, Transform& canvas, GameController& gc, Game_Manager& manager,
+                         InterfaceScript& iface, GameObject& backdrop, const GameSettings& settings,
+                         GameObject*& optionsOut) {
+  GameObject& card = Card(scene, canvas, "OptionsMenu", {540, 720}, backdrop);
+  Transform& t = card.GetTransform();
+  ui::Label(scene, Row(scene, t, "OptionsTitleRow", 30, 80).GetTransform(), "OptionsTitle", "Paused", 52, ui::kAccent);
+
+  // Volume: a slider whose value is the stored "Volume".
+  ui::Label(scene, Row(scene, t, "VolumeLabelRow", 130, 50).GetTransform(), "VolumeLabel", "Volume", 32,
+            ui::kTextLight, HAlign::Left);
+  GameObject& sliderObj = Row(scene, t, "VolumeSlider", 190, 44, 460);
+  sliderObj.AddComponent<UiImage>().color = {0.22f, 0.25f, 0.34f, 1};
+  sliderObj.GetComponent<UiImage>()->cornerRadius = 14;
+  Slider& slider = sliderObj.AddComponent<Slider>();
+  GameObject& fill = ui::Panel(scene, sliderObj.GetTransform(), "VolumeFill", ui::kButton, false, 14);
+  GameObject& handle = ui::Panel(scene, sliderObj.GetTransform(), "VolumeHandle", ui::kTextLight, false, 22);
+  ui::Pinned(handle, {0, 0.5f}, {44, 44});
+  slider.fillRect = fill.GetComponent<UiRect>();
+  slider.handleRect = handle.GetComponent<UiRect>();
+  slider.SetRange(0, 1);
+  slider.SetValueWithoutNotify(1);
+  slider.onValueChanged.Bind(&iface, [](InterfaceScript& i, float v) { i.SetVolume(v); });
+  iface.VolumeSlider = &slider;
+
+  // The vibration switch: authored on, to agree with the stored default.
+  GameObject& vib = Row(scene, t, "VibrationToggle", 270, 80, 360);
+  UiImage& vibBack = vib.AddComponent<UiImage>();
+  vibBack.color = {0.22f, 0.25f, 0.34f, 1};
+  vibBack.cornerRadius = 20;
+  Toggle& toggle = vib.AddComponent<Toggle>();
+  GameObject& box = ui::Panel(scene, vib.GetTransform(), "VibrationBox", {0.9f, 0.92f, 1, 1}, false, 8);
+  ui::Pinned(box, {0, 0.5f}, {48, 48}, {18, 0});
+  GameObject& check = ui::Panel(scene, box.GetTransform(), "VibrationCheck", ui::kAccent, false, 5);
+  ui::Centered(check, {30, 30});
+  GameObject& vibText = scene.CreateObject("VibrationTextRow", &vib.GetTransform());
+  ui::Pinned(vibText, {1, 0.5f}, {270, 80}, {-10, 0});
+  ui::Label(scene, vibText.GetTransform(), "VibrationLabel", "Vibration", 34, ui::kTextLight, HAlign::Left);
+  toggle.checkmark = &check;
+  toggle.SetIsOnWithoutNotify(true);
+  toggle.onValueChanged.Bind(&manager, [](Game_Manager& m, bool on) { m.SaveVibrationData(on); });
+  manager.VibrateToggle = &toggle;
+
+  Button& privacy = ui::MakeButton(scene, t, "PrivacyButton", "Privacy policy", {0.35f, 0.38f, 0.48f, 1}, 30);
+  ui::Pinned(privacy.GetGameObject(), {0.5f, 0}, {360, 80}, {0, 380});
+  privacy.onClick.Bind(&manager, [url = settings.privacyPolicyUrl](Game_Manager& m) { m.OpenURL(url); });
+  Button& quit = ui::MakeButton(scene, t, "QuitButton", "Quit", {0.80f, 0.32f, 0.32f, 1}, 32);
+  ui::Pinned(quit.GetGameObject(), {0.5f, 1}, {200, 90}, {-130, -40});
+  quit.onClick.Bind(&manager, [](Game_Manager& m) { m.QuitGame(); });
+
+  Button& resume = ui::MakeButton(scene, t, "ResumeButton", "Resume");
+  ui::Pinned(resume.GetGameObject(), {0.5f, 1}, {240, 90}, {110, -40});
+  GameObject* inGame = gc.InGameMenu.Get();
+  resume.onClick.Bind(&gc, [options = ObjectRef<GameObject>(&card), inGame = ObjectRef<GameObject>(inGame)](GameController& c) {
+    c.Resume();
+    if (options) options->SetActive(false);
+    if (inGame) inGame->SetActive(true);
+  });
+  card.GetComponent<Menu>()->CloseButton = &resume;
+  card.SetActive(false);
+  optionsOut = &card;
+  return card;
+}
+
+GameObject& BuildLevelButtonTemplate(Scene& scene, InterfaceScript& iface) {
+  GameObject& b = scene.CreateTemplate("LevelButton");
+  b.AddComponent<UiRect>();
+  UiImage& img = b.AddComponent<UiImage>();
+  img.cornerRadius = 20;
+  Button& button = b.AddComponent<Button>();
+  GameLevelOpen& level = b.AddComponent<GameLevelOpen>();
+  button.onClick.Bind(&iface, [](InterfaceScript& i) { i.PlayClickSound(); });
+  button.onClick.Bind(&level, [](GameLevelOpen& l) { l.OpenLevel(); });
+  GameObject& number = scene.CreateTemplateChild(b, "Number");
+  number.AddComponent<UiRect>().Stretch();
+  Text& t = number.AddComponent<Text>();
+  t.fontSize = 44;
+  t.bold = true;
+  t.color = ui::kTextLight;
+  // The lock: a shackle arch over a body, drawn with three rounded rectangles.
+  GameObject& lock = scene.CreateTemplateChild(b, "Lock");
+  lock.AddComponent<UiRect>().Centered({44, 54});
+  const Color metal{0.85f, 0.87f, 0.93f, 1};
+  GameObject& shackle = scene.CreateTemplateChild(lock, "Shackle");
+  shackle.AddComponent<UiRect>().Pinned({0.5f, 0}, {30, 32});
+  UiImage& s = shackle.AddComponent<UiImage>();
+  s.color = metal;
+  s.cornerRadius = 14;
+  s.raycastTarget = false;
+  GameObject& hole = scene.CreateTemplateChild(shackle, "Hole");
+  hole.AddComponent<UiRect>().Pinned({0.5f, 0}, {16, 22}, {0, 8});
+  UiImage& h = hole.AddComponent<UiImage>();
+  h.color = GameLevelOpen().LockedColor;
+  h.cornerRadius = 7;
+  h.raycastTarget = false;
+  GameObject& body = scene.CreateTemplateChild(lock, "Body");
+  body.AddComponent<UiRect>().Pinned({0.5f, 1}, {44, 32});
+  UiImage& bi = body.AddComponent<UiImage>();
+  bi.color = metal;
+  bi.cornerRadius = 6;
+  bi.raycastTarget = false;
+  return b;
+}
+
+GameObject& BuildStageEntryTemplate(Scene& scene, GameObject& levelButton) {
+  GameObject& entry = scene.CreateTemplate("StageEntry");
+  entry.AddComponent<UiRect>().Stretch();
+  entry.AddComponent<GameStageOpen>().LevelListItem = &levelButton;
+  GameObject& frame = scene.CreateTemplateChild(entry, "Frame");
+  frame.AddComponent<UiRect>().Stretch();
+  GameObject& grid = scene.CreateTemplateChild(frame, "LevelGrid");
+  grid.AddComponent<UiRect>().Stretch();
+  GridLayout& layout = grid.AddComponent<GridLayout>();
+  layout.columns = 4;
+  layout.cellSize = {112, 112};
+  layout.spacing = {22, 22};
+  layout.padding = {10, 10, 10, 10};
+  layout.childAlignment = HAlign::Center;
+  return entry;
+}
+
+GameObject& BuildBrowser(Scene& scene, Transform& canvas, Game_Manager& manager, InterfaceScript& iface,
+                         GameObject& backdrop) {
+  GameObject& card = Card(scene, canvas, "LevelAndStageMenu", {640, 1040}, backdrop);
+  Transform& t = card.GetTransform();
+  manager.LevelAndStageMenu = &card;
+  manager.StageIndexInfoText =
+      &ui::Label(scene, Row(scene, t, "StageNumberRow", 26, 44).GetTransform(), "StageIndexInfoText", "1", 30,
+                 {0.8f, 0.84f, 0.95f, 1});
+  manager.StageInfoText =
+      &ui::Label(scene, Row(scene, t, "StageNameRow", 70, 70, 420).GetTransform(), "StageInfoText", "", 46, ui::kAccent);
+  Button& prev = ui::MakeButton(scene, t, "PrevStageButton", "<", ui::kButton, 44);
+  ui::Pinned(prev.GetGameObject(), {0, 0}, {84, 84}, {24, 52});
+  prev.onClick.Bind(&manager, [](Game_Manager& m) { m.MoveStageList(-1); });
+  Button& next = ui::MakeButton(scene, t, "NextStageButton", ">", ui::kButton, 44);
+  ui::Pinned(next.GetGameObject(), {1, 0}, {84, 84}, {-24, 52});
+  next.onClick.Bind(&manager, [](Game_Manager& m) { m.MoveStageList(1); });
+  manager.LevelListPrevBtn = &prev.GetGameObject();
+  manager.LevelListNextBtn = &next.GetGameObject();
+
+  GameObject& content = scene.CreateObject("StageListContent", &t);
+  ui::Pinned(content, {0.5f, 0}, {600, 780}, {0, 160});
+  manager.StageListContent = &content;
+  manager.StageListItem = &BuildStageEntryTemplate(scene, BuildLevelButtonTemplate(scene, iface));
+
+  Button& close = ui::MakeButton(scene, t, "CloseLevelsButton", "Close", {0.35f, 0.38f, 0.48f, 1});
+  ui::Pinned(close.GetGameObject(), {0.5f, 1}, {240, 80}, {0, -24});
+  close.onClick.Bind(&manager, [](Game_Manager& m) { m.ExitFromStageMenu(); });
+  card.GetComponent<Menu>()->CloseButton = &close;
+  card.SetActive(false);
+  return card;
+}
+
+GameObject& BuildPrivacyNotice(Scene& scene, Transform& canvas, Game_Manager& manager, GameObject& backdrop,
+                               const GameSettings& settings) {
+  GameObject& card = Card(scene, canvas, "PrivacyPolicyMenu", {600, 560}, backdrop);
+  Transform& t = card.GetTransform();
+  ui::Label(scene, Row(scene, t, "PrivacyTitleRow", 30, 70).GetTransform(), "PrivacyTitle", "Your privacy", 46, ui::kAccent);
+  const char* lines[] = {"Brick Volley keeps your progress and", "settings on this device only.",
+                         "Adverts help keep the game free.", "Read the policy for the details."};
+  float y = 130;
+  for (const char* line : lines) {
+    ui::Label(scene, Row(scene, t, "PrivacyLine", y, 44).GetTransform(), "PrivacyText", line, 28);
+    y += 48;
+  }
+  Button& read = ui::MakeButton(scene, t, "PrivacyReadButton", "Read", {0.35f, 0.38f, 0.48f, 1});
+  ui::Pinned(read.GetGameObject(), {0.5f, 1}, {220, 84}, {-125, -36});
+  read.onClick.Bind(&manager, [url = settings.privacyPolicyUrl](Game_Manager& m) { m.OpenURL(url); });
+  Button& ok = ui::MakeButton(scene, t, "PrivacyOkButton", "OK");
+  ui::Pinned(ok.GetGameObject(), {0.5f, 1}, {220, 84}, {125, -36});
+  ok.onClick.Bind(&card, [](GameObject& c) { c.SetActive(false); });
+  card.GetComponent<Menu>()->CloseButton = &ok;
+  manager.PrivacyPolicyMenu = &card;
+  card.SetActive(false);
+  return card;
+}
+
+}  // namespace
+
+MenuPanels BuildMenuPanels(Scene& scene, Transform& canvas, GameController& gc, Game_Manager& manager,
+                           InterfaceScript& iface, const GameSettings& settings) {
+  MenuPanels m;
+  m.backdrop = &BuildBackdrop(scene);
+  BuildOptions(scene, canvas, gc, manager, iface, *m.backdrop, settings, m.options);
+  m.browser = &BuildBrowser(scene, canvas, manager, iface, *m.backdrop);
+  m.privacy = &BuildPrivacyNotice(scene, canvas, manager, *m.backdrop, settings);
+  return m;
+}
+
+}  // namespace bv

@@ -1,0 +1,271 @@
+// Settings, panels and the stage and level browser.
+#include "engine/audio/audio_source.h"
+#include "engine/platform/recording_device.h"
+#include "engine/render/camera.h"
+#include "engine/ui/button.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui_image.h"
+#include "game/progress/game_level_open.h"
+#include "game/progress/game_stage_open.h"
+#include "game/ui/interface_script.h"
+#include "game/ui/menu.h"
+#include "game_fixture.h"
+
+namespace bv::test {
+namespace {
+
+const std::map<char, Px> kLegend = {{'R', {255, 0, 0, 255}}, {'1', {0, 0, 0, 26}}};
+
+class Menus : public GameFixture {
+ protected:
+  // Stage A: 6 levels, 2 open, level 4 by video. Stage B: locked, level 1 listed by video.
+  // Stage C: locked, 12 levels.
+  void LaunchStages(const std::function<void(PreferenceStore&)>& fill = {}) {
+    SaveMap("m.png", DrawMap({"R..", "1..", "R.R"}, kLegend));
+    auto levels = [](int n) {
+      std::string s;
+      for (int i = 0; i < n; ++i) s += std::string(i ? "," : "") + "{\"LevelMap\":\"m.png\"}";
+      return s;
+    };
+    WriteCatalogue("{\"stages\":[{\"StageName\":\"A\",\"Locked\":false,\"UnlockedLevels\":2,\"AdsUnlockedLevels\":[4,1],"
+                   "\"Levels\":[" + levels(6) + "]},{\"StageName\":\"B\",\"AdsUnlockedLevels\":[1],\"Levels\":[" +
+                   levels(3) + "]},{\"StageName\":\"C\",\"Levels\":[" + levels(12) + "]}]}");
+    Launch({}, fill);
+  }
+  GameObject& Named(const char* name) {
+    GameObject* g = S().Find(name);
+    EXPECT_NE(g, nullptr) << name;
+    return *g;
+  }
+  GameObject& Content() { return *Manager().StageListContent; }
+  GameStageOpen* ShownEntry() {
+    for (Transform* c : Content().GetTransform().Children())
+      if (c->GetGameObject().ActiveInHierarchy()) return c->GetGameObject().GetComponent<GameStageOpen>();
+    return nullptr;
+  }
+  std::vector<GameLevelOpen*> Buttons() {
+    GameStageOpen* e = ShownEntry();
+    std::vector<GameLevelOpen*> out;
+    if (!e || !e->LevelGrid()) return out;
+    for (Transform* c : e->LevelGrid()->GetTransform().Children())
+      if (!c->GetGameObject().IsDestroyRequested()) out.push_back(c->GetGameObject().GetComponent<GameLevelOpen>());
+    return out;
+  }
+  void PressEscape() {
+    struct Esc : InputFeeder {
+      void Feed(Input& in) override { in.KeyDown(Key::Escape); }
+    } esc;
+    app->GetEngine().SetInputFeeder(&esc);
+    Tick();
+    app->GetEngine().SetInputFeeder(nullptr);
+  }
+};
+
+TEST_F(Menus, AFirstRunStoresTheDefaultsAndShowsThePrivacyNoticeOnce) {
+  firstRun = true;
+  LaunchStages();
+  Tick();
+  EXPECT_EQ(prefs->GetFloat("Volume"), 1.0f);
+  EXPECT_EQ(prefs->GetInt("Vibrate"), 1);
+  EXPECT_EQ(prefs->GetString("Privacy Policy"), "SET");
+  EXPECT_TRUE(Manager().PrivacyPolicyMenu->ActiveSelf());
+  EXPECT_FALSE(Manager().PrivacyPolicyShown);
+  EXPECT_EQ(S().FindObjectOfType<InterfaceScript>()->VolumeSlider->Value(), 1.0f);
+  EXPECT_TRUE(Manager().VibrateToggle->IsOn());
+
+  // A later run with vibration switched off and a quieter volume.
+  app.reset();
+  firstRun = false;
+  LaunchStages([](PreferenceStore& p) {
+    p.SetInt("Vibrate", 0);
+    p.SetFloat("Volume", 0.25f);
+  });
+  Tick();
+  EXPECT_FALSE(Manager().PrivacyPolicyMenu->ActiveSelf());
+  EXPECT_TRUE(Manager().PrivacyPolicyShown);
+  EXPECT_FALSE(Manager().VibrateToggle->IsOn());
+  EXPECT_EQ(S().FindObjectOfType<InterfaceScript>()->VolumeSlider->Value(), 0.25f);
+  Manager().Vibrate(30);
+  EXPECT_TRUE(dynamic_cast<RecordingDevice&>(app->GetDevice()).Vibrations().empty()) << "the switch is off";
+  Manager().VibrateToggle->SetIsOn(true);
+  EXPECT_EQ(prefs->GetInt("Vibrate"), 1) << "the toggle writes the stored key";
+  Manager().Vibrate(30);
+  EXPECT_EQ(dynamic_cast<RecordingDevice&>(app->GetDevice()).Vibrations(), (std::vector<int64_t>{30}));
+}
+
+TEST_F(Menus, TheVolumeSliderStoresAndAppliesTheVolume) {
+  LaunchStages();
+  S().FindObjectOfType<InterfaceScript>()->SetVolume(0.25f);
+  EXPECT_EQ(prefs->GetFloat("Volume"), 0.25f);
+  for (AudioSource* s : FindAudioSources(S())) EXPECT_EQ(s->Volume(), 0.25f) << s->GetGameObject().Name();
+}
+
+TEST_F(Menus, TheCameraShakeOnlyMovesBackAndRestoresThePose) {
+  LaunchStages();
+  Tick(80);  // the intro is over
+  Transform& cam = Camera::Main(S())->GetTransform();
+  const Vector3 p0 = cam.Position();
+  const Vector3 e0 = cam.LocalEulerAngles();
+  Manager().ShakeCamera();
+  bool moved = false;
+  for (int i = 0; i < 70; ++i) {
+    Vector3 d = cam.Position() - p0;
+    for (float c : {d.x, d.y, d.z}) {
+      EXPECT_LE(c, 1e-4f);
+      moved |= c < -1.0f;
+    }
+    Tick();
+  }
+  EXPECT_TRUE(moved);
+  EXPECT_NEAR(Distance(cam.Position(), p0), 0, 1e-4f);
+  EXPECT_LT(Angle(Quaternion::Euler(cam.LocalEulerAngles()), Quaternion::Euler(e0)), 0.01f);
+  Manager().CameraShakeDuration = 0;
+  Manager().ShakeCamera();
+  EXPECT_NEAR(Distance(cam.Position(), p0), 0, 1e-4f) << "a shake of no length only restores";
+}
+
+TEST_F(Menus, APanelKeepsExactlyOneBackdropJustBeforeIt) {
+  LaunchStages();
+  GameObject& options = *GC().OptionsMenu;
+  Transform& canvas = *options.GetTransform().Parent();
+  auto backdrops = [&] {
+    int n = 0;
+    for (Transform* c : canvas.Children()) n += c->GetGameObject().Name() == "DarkBackdrop" && !c->GetGameObject().IsDestroyRequested();
+    return n;
+  };
+  options.SetActive(true);
+  options.SetActive(false);
+  options.SetActive(true);
+  Tick();
+  EXPECT_EQ(backdrops(), 1);
+  const int at = options.GetTransform().SiblingIndex();
+  EXPECT_EQ(canvas.Child(static_cast<size_t>(at - 1))->GetGameObject().Name(), "DarkBackdrop");
+  options.SetActive(false);
+  Tick();
+  EXPECT_EQ(backdrops(), 0);
+}
+
+TEST_F(Menus, EscapeOpensTheOptionsAndASecondEscapeClosesThem) {
+  LaunchStages();
+  Tick(80);
+  PressEscape();
+  EXPECT_TRUE(GC().Paused);
+  EXPECT_TRUE(GC().OptionsMenu->ActiveSelf()) << "the press that opened the panel does not also close it";
+  PressEscape();
+  EXPECT_FALSE(GC().OptionsMenu->ActiveSelf());
+  EXPECT_FALSE(GC().Paused) << "Escape fired the panel's close button (Resume)";
+  EXPECT_TRUE(GC().InGameMenu->ActiveSelf());
+}
+
+TEST_F(Menus, EscapeShowsThePanelToAppearUnlessTheCloseListenerHidThePanelItself) {
+  LaunchStages();
+  GameObject& panel = *Manager().PrivacyPolicyMenu;
+  Menu& menu = *panel.GetComponent<Menu>();
+  GameObject& next = S().CreateObject("Next");
+  next.SetActive(false);
+  menu.MenuAppearWhenClosed = &next;
+  // The privacy notice's OK deactivates its own panel: the hide routine ends there.
+  panel.SetActive(true);
+  Tick();
+  PressEscape();
+  EXPECT_FALSE(panel.ActiveSelf());
+  EXPECT_FALSE(next.ActiveSelf());
+  // A close button that leaves the panel alone: hidden at the end of that frame, next shown.
+  Button& plain = S().CreateObject("Plain").AddComponent<Button>();
+  menu.CloseButton = &plain;
+  int clicks = 0;
+  plain.onClick.AddListener([&] { ++clicks; });
+  panel.SetActive(true);
+  Tick();
+  PressEscape();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(panel.ActiveSelf());
+  EXPECT_TRUE(next.ActiveSelf());
+}
+
+TEST_F(Menus, PagingClampsAndShowsTheRightButtons) {
+  LaunchStages();
+  Manager().OpenLevelsMenu(0);
+  Tick();
+  EXPECT_FALSE(Manager().LevelListPrevBtn->ActiveSelf());
+  EXPECT_TRUE(Manager().LevelListNextBtn->ActiveSelf());
+  EXPECT_EQ(Manager().StageIndexInfoText->text, "1");
+  EXPECT_EQ(Manager().StageInfoText->text, "A");
+  Manager().MoveStageList(5);
+  EXPECT_EQ(Manager().CurrentShowedStageId, 2);
+  EXPECT_TRUE(Manager().LevelListPrevBtn->ActiveSelf());
+  EXPECT_FALSE(Manager().LevelListNextBtn->ActiveSelf());
+  Manager().MoveStageList(-9);
+  EXPECT_EQ(Manager().CurrentShowedStageId, 0);
+  EXPECT_EQ(ShownEntry()->StageId, 0);
+  // Opening again at another stage ends, once the old entries are gone, on that stage.
+  Manager().OpenLevelsMenu(1);
+  Tick();
+  ASSERT_NE(ShownEntry(), nullptr);
+  EXPECT_EQ(ShownEntry()->StageId, 1);
+  int shown = 0;
+  for (Transform* c : Content().GetTransform().Children()) shown += c->GetGameObject().ActiveInHierarchy();
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_F(Menus, LevelButtonsAppearOnePerFrameInTheirThreeLooks) {
+  LaunchStages();
+  Manager().OpenLevelsMenu(0);
+  std::vector<size_t> counts;
+  for (int i = 0; i < 9; ++i) {
+    Tick();
+    counts.push_back(Buttons().size());
+  }
+  EXPECT_EQ(counts, (std::vector<size_t>{1, 2, 3, 4, 5, 6, 6, 6, 6}));
+  const GameLevelOpen def;
+  auto look = [](GameLevelOpen* b) { return b->GetComponent<UiImage>()->color; };
+  auto locked = [](GameLevelOpen* b) { return b->GetGameObject().ChildObject(1)->ActiveSelf(); };
+  auto buttons = Buttons();
+  // Open by progress; open by progress and listed by video; locked; locked; by video; locked.
+  EXPECT_EQ(look(buttons[0]), def.UnlockedColor);
+  EXPECT_EQ(look(buttons[1]), def.AdsUnlockedColor);
+  EXPECT_TRUE(buttons[1]->Unlocked);
+  EXPECT_EQ(look(buttons[2]), def.LockedColor);
+  EXPECT_TRUE(locked(buttons[2]));
+  EXPECT_FALSE(buttons[2]->Unlocked);
+  EXPECT_EQ(look(buttons[4]), def.AdsUnlockedColor);
+  EXPECT_TRUE(buttons[4]->Unlocked);
+  EXPECT_FALSE(locked(buttons[4]));
+  EXPECT_EQ(buttons[0]->GetGameObject().ChildObject(0)->GetComponent<Text>()->text, "1");
+
+  // A locked stage shows every level locked, even one listed by video.
+  Manager().MoveStageList(1);
+  Tick(5);
+  for (GameLevelOpen* b : Buttons()) {
+    EXPECT_FALSE(b->Unlocked);
+    EXPECT_TRUE(locked(b));
+  }
+}
+
+TEST_F(Menus, ClickingAnOpenLevelPlaysItAndClosesTheBrowser) {
+  LaunchStages();
+  Manager().OpenLevelsMenu(0);
+  Tick(4);
+  GameLevelOpen* second = Buttons()[1];
+  second->GetComponent<Button>()->onClick.Invoke();
+  EXPECT_EQ(GC().CurrentLevel, 1);
+  EXPECT_FALSE(Manager().LevelAndStageMenu->ActiveSelf());
+  EXPECT_TRUE(GC().InGameMenu->ActiveSelf());
+  Tick();
+  EXPECT_TRUE(Content().GetTransform().Children().empty()) << "the entries are gone";
+  EXPECT_EQ(GC().BeforePlayingLevelText->text, "Level 2");
+}
+
+TEST_F(Menus, OnlyWebAddressesAreOpened) {
+  LaunchStages();
+  auto& device = dynamic_cast<RecordingDevice&>(app->GetDevice());
+  Manager().OpenURL("https://brickvolley.example.org/privacy");
+  Manager().OpenURL("file:///etc/passwd");
+  EXPECT_EQ(device.OpenedUrls(), (std::vector<std::string>{"https://brickvolley.example.org/privacy"}));
+  EXPECT_EQ(device.RefusedUrls().size(), 1u);
+}
+
+}  // namespace
+}  // namespace bv::test
