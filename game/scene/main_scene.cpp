@@ -145,7 +145,7 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   GameObject& before = scene.CreateObject(names::kBeforePlaying, &canvas);
   ui::Stretch(before);
   GameObject& card = ui::Panel(scene, before.GetTransform(), "StartCard", {0.08f, 0.09f, 0.13f, 0.75f}, false, 28);
-  ui::Pinned(card, {0.5f, 1}, {560, 220}, {0, -40});
+  ui::Centered(card, {560, 220}, {0, 160});  // between the grid and the launcher
   GameObject& stageRow = scene.CreateObject("StageRow", &card.GetTransform());
   ui::Pinned(stageRow, {0.5f, 0}, {540, 70}, {0, 18});
   gc.BeforePlayingStageText = &ui::Label(scene, stageRow.GetTransform(), "BeforePlayingStageText", "", 34, ui::kAccent);
