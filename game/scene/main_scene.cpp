@@ -25,6 +25,7 @@
 #include "game/brick/brick.h"
 #include "game/generation/bricks_spawner.h"
 #include "game/level/game_controller.h"
+#include "game/level/launcher_counter.h"
 #include "game/progress/game_manager.h"
 #include "game/progress/stage_catalogue.h"
 #include "game/scene/game_settings.h"
@@ -275,6 +276,13 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   launcher.GetTransform().SetPosition({0, kPlayY, kLauncherZ});
   launcher.GetTransform().SetLocalScale({0.36f, 0.36f, 0.36f});
   gc.BallSpawner = &launcher;
+  // The volley's ball count, just behind the launcher so the guide line does not cross it.
+  GameObject& counter = scene.CreateObject("LauncherCounter");
+  counter.GetTransform().SetPosition({0, kPlayY + 0.3f, kLauncherZ - 0.55f});
+  TextLabel& counterLabel = counter.AddComponent<TextLabel>();
+  counterLabel.size = 0.5f;
+  counterLabel.color = {0.85f, 0.9f, 1.0f, 0.9f};
+  counter.AddComponent<LauncherCounter>().Controller = &gc;
   gc.BallPrefabs = &BuildBallTemplate(scene);
 
   // The end line: a thin strip the bricks must not cross.
