@@ -136,3 +136,23 @@ TEST_F(Generation, BadMapsAreReportedAndBuildNothing) {
 
 }  // namespace
 }  // namespace bv::test
+
+namespace bv::test {
+namespace {
+
+TEST_F(GameFixture, AnUnknownGenerateTypeIsReportedAndBuildsNothing) {
+  SaveMap("m.png", DrawMap({"R...", "1...", "RR.."}, kLegend));
+  WriteCatalogue("{\"stages\":[{\"StageName\":\"T\",\"Locked\":false,\"UnlockedLevels\":1,\"GenerateType\":\"ByMood\","
+                 "\"Levels\":[{\"LevelMap\":\"m.png\"}]}]}");
+  ClearEngineLines();
+  Launch();
+  ASSERT_FALSE(EngineLines().empty());
+  EXPECT_NE(EngineLines()[0].find("ByMood"), std::string::npos);
+  Spawner().GenerateBricks();
+  Tick(3);
+  EXPECT_TRUE(S().FindObjectsOfType<Brick>().empty());
+  EXPECT_FALSE(GC().WaitForBricks) << "the level stays playable: the browser can pick another";
+}
+
+}  // namespace
+}  // namespace bv::test
