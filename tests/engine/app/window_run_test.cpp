@@ -12,6 +12,7 @@
 #include "engine/render/gl/gl_window.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/behaviour.h"
+#include "../render/gl_test_support.h"
 
 namespace bv {
 namespace {
@@ -45,6 +46,7 @@ class QuitAfter : public Cloneable<QuitAfter, Behaviour> {
 class WindowRun : public testing::Test {
  protected:
   void SetUp() override {
+    test::PinGlDriver();
     std::string error;
     GlWindowOptions probe;
     probe.visible = false;

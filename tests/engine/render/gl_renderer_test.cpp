@@ -17,6 +17,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
+#include "gl_test_support.h"
 #include "render_fixture.h"
 
 namespace bv {
@@ -69,6 +70,7 @@ Hue Majority(const std::map<Hue, int>& n) {
 class GlRendererTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
+    test::PinGlDriver();
     GlWindowOptions o;
     o.width = kW;
     o.height = kH;
