@@ -271,7 +271,11 @@ void BricksSpawner::Update() {
   const bool paused = controller && controller->Paused;
   const float dt = DeltaTime();
   if (!paused) MoveTick += MoveIdx ? -dt : dt;
-  MoveTick = std::clamp(MoveTick, 0.0f, 1.0f);
+  // Sixty float steps of 1/60 land a few ulps short of an end, which would give every half
+  // swing a 61st frame; a residue far below one frame's step counts as the end itself.
+  constexpr float kEndResidue = 1e-4f;
+  if (MoveTick > 1 - kEndResidue) MoveTick = 1;
+  if (MoveTick < kEndResidue) MoveTick = 0;
   if (MoveTick >= 1 || MoveTick <= 0) {
     if (MoveIdx) {
       MoveIdx = false;
