@@ -73,7 +73,8 @@ void BuildBoard(Engine& engine, int bricks, int balls) {
     body.GetTransform().SetLocalScale({0.92f, 0.92f, 0.92f});
     MeshRenderer& r = body.AddComponent<MeshRenderer>(MeshKind::Cube);
     MaterialPropertyBlock block;
-    block.SetColor("_Color", {0.3f + 0.7f * float(i % 7) / 7, 0.2f + 0.6f * float(i % 5) / 5, 0.9f - 0.1f * float(i % 3)});
+    block.SetColor("_Color",
+                   {0.3f + 0.7f * float(i % 7) / 7, 0.2f + 0.6f * float(i % 5) / 5, 0.9f - 0.1f * float(i % 3)});
     r.SetPropertyBlock(block);
     GameObject& label = s.CreateObject("label", &brick.GetTransform());
     label.GetTransform().SetLocalPosition({0, 0.5f, 0});

@@ -9,8 +9,8 @@ Matrix4x4 Matrix4x4::TRS(Vector3 position, Quaternion q, Vector3 scale) {
   Vector3 right = q * Vector3::Right() * scale.x;
   Vector3 up = q * Vector3::Up() * scale.y;
   Vector3 forward = q * Vector3::Forward() * scale.z;
-  return {{right.x, right.y, right.z, 0, up.x, up.y, up.z, 0, forward.x, forward.y, forward.z, 0,
-           position.x, position.y, position.z, 1}};
+  return {{right.x, right.y, right.z, 0, up.x, up.y, up.z, 0, forward.x, forward.y, forward.z, 0, position.x,
+           position.y, position.z, 1}};
 }
 
 Matrix4x4 Matrix4x4::InverseRigid(Vector3 position, Quaternion rotation) {

@@ -194,7 +194,9 @@ struct GpuMesh {
   GLsizei indexCount = 0;
 };
 
-Matrix4x4 LocalMatrix(const Transform& t) { return Matrix4x4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale()); }
+Matrix4x4 LocalMatrix(const Transform& t) {
+  return Matrix4x4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+}
 
 Matrix4x4 WorldMatrix(const Transform& t) {
   Matrix4x4 m = LocalMatrix(t);
@@ -202,12 +204,8 @@ Matrix4x4 WorldMatrix(const Transform& t) {
   return m;
 }
 
-void Put(float* out, Color c) {
-  out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
-}
-void Put(float* out, Vector3 v) {
-  out[0] = v.x, out[1] = v.y, out[2] = v.z;
-}
+void Put(float* out, Color c) { out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a; }
+void Put(float* out, Vector3 v) { out[0] = v.x, out[1] = v.y, out[2] = v.z; }
 
 Color Mix(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -314,7 +312,8 @@ void GlRenderer::Impl::Setup() {
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     glBindBuffer(GL_ARRAY_BUFFER, m.instances);
     for (int c = 0; c < 4; ++c)
-      gl::FloatAttribute(static_cast<GLuint>(2 + c), 4, sizeof(MeshInstance), sizeof(float) * 4 * static_cast<size_t>(c), 1);
+      gl::FloatAttribute(static_cast<GLuint>(2 + c), 4, sizeof(MeshInstance),
+                         sizeof(float) * 4 * static_cast<size_t>(c), 1);
     gl::FloatAttribute(6, 4, sizeof(MeshInstance), offsetof(MeshInstance, color), 1);
   }
 
@@ -386,11 +385,21 @@ void GlRenderer::Impl::Collect(Scene& scene, const View& view) {
       auto* d = dynamic_cast<const Drawable*>(c.get());
       if (!d || !d->IsEnabled()) continue;
       switch (d->Kind()) {
-        case DrawableKind::Mesh: AddMesh(static_cast<const MeshRenderer&>(*d), view); break;
-        case DrawableKind::Line: AddLine(static_cast<const LineRenderer&>(*d), view); break;
-        case DrawableKind::Trail: AddTrail(static_cast<const TrailRenderer&>(*d), now, view); break;
-        case DrawableKind::Particles: AddParticles(static_cast<const ParticleSystem&>(*d)); break;
-        case DrawableKind::Text: AddLabel(static_cast<const TextLabel&>(*d), view); break;
+        case DrawableKind::Mesh:
+          AddMesh(static_cast<const MeshRenderer&>(*d), view);
+          break;
+        case DrawableKind::Line:
+          AddLine(static_cast<const LineRenderer&>(*d), view);
+          break;
+        case DrawableKind::Trail:
+          AddTrail(static_cast<const TrailRenderer&>(*d), now, view);
+          break;
+        case DrawableKind::Particles:
+          AddParticles(static_cast<const ParticleSystem&>(*d));
+          break;
+        case DrawableKind::Text:
+          AddLabel(static_cast<const TextLabel&>(*d), view);
+          break;
       }
     }
   }
@@ -473,8 +482,8 @@ void GlRenderer::Impl::AddLabel(const TextLabel& t, const View& view) {
   float depth = Dot(centre - view.position, view.forward);
   if (depth <= view.nearPlane) return;
   // Rasterise at about the size the label covers on screen, so it stays crisp.
-  float worldPerPixel = 2.0f * depth * std::tan(view.fieldOfView * std::numbers::pi_v<float> / 360.0f) /
-                        static_cast<float>(view.height);
+  float worldPerPixel =
+      2.0f * depth * std::tan(view.fieldOfView * std::numbers::pi_v<float> / 360.0f) / static_cast<float>(view.height);
   float pixels = std::max(1.0f, t.size / worldPerPixel);
   TextLayout layout = atlas.Layout(t.bold ? FontFace::Bold : FontFace::Regular, t.text, pixels);
   if (layout.quads.empty()) return;
@@ -536,7 +545,10 @@ void GlRenderer::Impl::DrawMeshes(const View& view) {
   auto draw = [&](int k, const std::vector<MeshInstance>& list) {
     if (list.empty()) return;
     // The quad is a flat card, seen from either side.
-    if (static_cast<MeshKind>(k) == MeshKind::Quad) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
+    if (static_cast<MeshKind>(k) == MeshKind::Quad)
+      glDisable(GL_CULL_FACE);
+    else
+      glEnable(GL_CULL_FACE);
     gl::Stream(GL_ARRAY_BUFFER, meshes[k].instances, list);
     glBindVertexArray(meshes[k].vao);
     glDrawElementsInstanced(GL_TRIANGLES, meshes[k].indexCount, GL_UNSIGNED_SHORT, nullptr,

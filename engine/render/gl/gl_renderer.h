@@ -17,12 +17,12 @@ namespace bv {
 
 struct FrameStats {
   int drawCalls = 0;
-  int instances = 0;      // meshes and particles drawn
+  int instances = 0;  // meshes and particles drawn
   int meshes = 0;
   int particles = 0;
-  int ribbonSegments = 0; // line and trail pieces
-  int glyphs = 0;         // 3D label and UI glyph quads
-  int uiQuads = 0;        // UI rects and glyphs
+  int ribbonSegments = 0;  // line and trail pieces
+  int glyphs = 0;          // 3D label and UI glyph quads
+  int uiQuads = 0;         // UI rects and glyphs
 };
 
 struct LightSettings {

@@ -26,8 +26,8 @@ void RequestCoreContext() {
 
 std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& o, std::string* error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    Fail(error, std::string("no display (") + SDL_GetError() +
-                    "): set SDL_VIDEODRIVER=offscreen or run under xvfb-run");
+    Fail(error,
+         std::string("no display (") + SDL_GetError() + "): set SDL_VIDEODRIVER=offscreen or run under xvfb-run");
     return nullptr;
   }
   std::unique_ptr<GlWindow> w(new GlWindow());
@@ -35,8 +35,8 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& o, std::string
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= o.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                o.height, flags);
+  w->window_ =
+      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
   if (!w->window_) {
     Fail(error, std::string("cannot open a ") + std::to_string(o.width) + "x" + std::to_string(o.height) +
                     " window on video driver '" + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +

@@ -54,8 +54,7 @@ struct GlyphAtlas::Font {
 };
 
 GlyphAtlas::GlyphAtlas(std::string regularFontPath, std::string boldFontPath)
-    : paths_{std::move(regularFontPath), std::move(boldFontPath)},
-      texels_(static_cast<size_t>(kSize) * kSize, 0) {}
+    : paths_{std::move(regularFontPath), std::move(boldFontPath)}, texels_(static_cast<size_t>(kSize) * kSize, 0) {}
 
 GlyphAtlas::~GlyphAtlas() {
   fonts_.clear();
@@ -90,8 +89,8 @@ GlyphAtlas::Font* GlyphAtlas::GetFont(FontFace face, int size) {
   }
   TTF_Font* ttf = TTF_OpenFont(paths_[f].c_str(), size);
   if (!ttf) {
-    LogEngine("render", "text disabled: cannot open font " + paths_[f] + " (" + TTF_GetError() +
-                            "); install fonts-dejavu-core");
+    LogEngine("render",
+              "text disabled: cannot open font " + paths_[f] + " (" + TTF_GetError() + "); install fonts-dejavu-core");
     openFailed_[f] = true;
     return nullptr;
   }
@@ -227,8 +226,8 @@ TextLayout GlyphAtlas::Layout(FontFace face, std::string_view utf8, float pixels
     if (g.visible) {
       float x0 = pen + static_cast<float>(g.offsetX) * scale;
       float y0 = static_cast<float>(lines.size() - 1) * lineHeight + static_cast<float>(g.offsetY) * scale;
-      out.quads.push_back({x0, y0, x0 + static_cast<float>(g.width) * scale,
-                           y0 + static_cast<float>(g.height) * scale, g.u0, g.v0, g.u1, g.v1});
+      out.quads.push_back({x0, y0, x0 + static_cast<float>(g.width) * scale, y0 + static_cast<float>(g.height) * scale,
+                           g.u0, g.v0, g.u1, g.v1});
     }
     pen += g.advance * scale;
   }

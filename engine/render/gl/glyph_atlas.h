@@ -15,11 +15,11 @@ namespace bv {
 enum class FontFace { Regular, Bold };
 
 struct Glyph {
-  bool visible = false;   // false for blanks and for glyphs that could not be made
+  bool visible = false;  // false for blanks and for glyphs that could not be made
   int width = 0, height = 0;
-  int offsetX = 0;        // from the pen position to the bitmap's left edge
-  int offsetY = 0;        // from the top of the line to the bitmap's top edge
-  float advance = 0;      // pen movement, pixels
+  int offsetX = 0;    // from the pen position to the bitmap's left edge
+  int offsetY = 0;    // from the top of the line to the bitmap's top edge
+  float advance = 0;  // pen movement, pixels
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
 };
 

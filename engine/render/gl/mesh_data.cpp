@@ -65,7 +65,7 @@ MeshData Sphere() {
     for (int s = 0; s < kSegments; ++s) {
       uint16_t a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
       Vector3 out = normal(a) + normal(b) + normal(c) + normal(d);
-      if (r != 0) AddTriangle(m, a, b, d, out);          // the top ring's a-d edge is the pole
+      if (r != 0) AddTriangle(m, a, b, d, out);           // the top ring's a-d edge is the pole
       if (r != kRings - 1) AddTriangle(m, b, c, d, out);  // and the bottom ring's b-c edge
     }
   return m;
@@ -82,9 +82,12 @@ MeshData Quad() {
 
 MeshData BuildMesh(MeshKind kind) {
   switch (kind) {
-    case MeshKind::Cube: return Cube();
-    case MeshKind::Sphere: return Sphere();
-    case MeshKind::Quad: return Quad();
+    case MeshKind::Cube:
+      return Cube();
+    case MeshKind::Sphere:
+      return Sphere();
+    case MeshKind::Quad:
+      return Quad();
   }
   return {};
 }

@@ -12,11 +12,11 @@ namespace bv {
 class Scene;
 
 struct UiVertex {
-  float pos[2];        // screen pixels, origin top-left
-  float uv[2];         // atlas coordinates (glyphs)
+  float pos[2];  // screen pixels, origin top-left
+  float uv[2];   // atlas coordinates (glyphs)
   float color[4];
-  float localHalf[4];  // rects: offset from the rect's centre, and its half size
-  float radiusMode[2]; // rects: corner radius; mode 0 rect, 1 glyph
+  float localHalf[4];   // rects: offset from the rect's centre, and its half size
+  float radiusMode[2];  // rects: corner radius; mode 0 rect, 1 glyph
 };
 
 class UiBatch {
@@ -31,8 +31,8 @@ class UiBatch {
   // Rects are in screen pixels, origin top-left.
   void AddRect(const Rect& r, Color c, float cornerRadius = 0);
   // `alignX`, `alignY`: 0 left/top, 0.5 centre, 1 right/bottom, within `box`.
-  void AddText(GlyphAtlas& atlas, const Rect& box, std::string_view utf8, float fontPixels, Color c,
-               float alignX, float alignY, bool bold);
+  void AddText(GlyphAtlas& atlas, const Rect& box, std::string_view utf8, float fontPixels, Color c, float alignX,
+               float alignY, bool bold);
 
   const std::vector<UiVertex>& Vertices() const { return vertices_; }
   int GlyphCount() const { return glyphs_; }

@@ -6,13 +6,13 @@
 
 #include <filesystem>
 
+#include "../render/gl_test_support.h"
 #include "engine/core/log.h"
 #include "engine/image/image.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/gl_window.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/behaviour.h"
-#include "../render/gl_test_support.h"
 
 namespace bv {
 namespace {

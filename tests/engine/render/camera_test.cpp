@@ -48,7 +48,8 @@ TEST(Camera, ScreenAndWorldPointsRoundTrip) {
         EXPECT_NEAR((1 - ndc.y) * 0.5f * float(h), s.y, 0.01f * h);
       }
       // And the other way: a point along the ray of a screen pixel projects back onto it.
-      for (PointerPosition px : {PointerPosition{0, 0}, {float(w) / 2, float(h) / 2}, {float(w) * 0.9f, float(h) * 0.2f}}) {
+      for (PointerPosition px :
+           {PointerPosition{0, 0}, {float(w) / 2, float(h) / 2}, {float(w) * 0.9f, float(h) * 0.2f}}) {
         Ray ray = cam.ScreenPointToRay(px, w, h);
         Vector3 s = cam.WorldToScreenPoint(ray.GetPoint(7.5f), w, h);
         EXPECT_NEAR(s.x, px.x, 1e-2f);

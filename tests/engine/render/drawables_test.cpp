@@ -14,7 +14,8 @@ namespace {
 TEST(MeshRenderer, PropertyBlockColourOverridesTheMaterialPerObject) {
   Scene scene;
   GameObject& tpl = scene.CreateTemplate("brick");
-  MeshRenderer& body = scene.CreateTemplateChild(tpl, "body").AddComponent<MeshRenderer>(MeshKind::Cube, Color{0.5f, 0.5f, 0.5f});
+  MeshRenderer& body =
+      scene.CreateTemplateChild(tpl, "body").AddComponent<MeshRenderer>(MeshKind::Cube, Color{0.5f, 0.5f, 0.5f});
   EXPECT_EQ(body.DrawnColor(), (Color{0.5f, 0.5f, 0.5f})) << "no override: the material colour";
 
   // Two copies of one template, each given its own colour the way the spawner does it.
@@ -41,7 +42,9 @@ TEST(MeshRenderer, PropertyBlockColourOverridesTheMaterialPerObject) {
   EXPECT_EQ(read.GetColor("_Missing"), Color::Clear());
   // A copy of a painted brick keeps its colour.
   EXPECT_EQ(scene.Instantiate(a->GetGameObject().GetTransform().Parent()->GetGameObject())
-                .ChildObject(0)->GetComponent<MeshRenderer>()->DrawnColor(),
+                .ChildObject(0)
+                ->GetComponent<MeshRenderer>()
+                ->DrawnColor(),
             (Color{1, 0, 0, 0.5f}));
 }
 

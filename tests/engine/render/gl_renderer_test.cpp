@@ -28,7 +28,8 @@ constexpr int kW = 360, kH = 640;
 enum class Hue { Red, Green, Blue, Yellow, Magenta, Cyan, Orange, White, Dark, Other };
 
 const char* Name(Hue h) {
-  static const char* names[] = {"red", "green", "blue", "yellow", "magenta", "cyan", "orange", "white", "dark", "other"};
+  static const char* names[] = {"red",  "green",  "blue",  "yellow", "magenta",
+                                "cyan", "orange", "white", "dark",   "other"};
   return names[static_cast<int>(h)];
 }
 

@@ -44,7 +44,13 @@ TEST(GlyphAtlas, LaysOutLinesAlignedAndScaledFromSnappedSizes) {
 
   // Non-ASCII text draws; broken UTF-8 neither crashes nor stops the rest.
   EXPECT_EQ(atlas.Layout(FontFace::Regular, "\xC3\xA9t\xC3\xA9", 24).quads.size(), 3u);
-  EXPECT_GE(atlas.Layout(FontFace::Regular, "a\xC3" "b\xFF", 24).quads.size(), 2u);
+  EXPECT_GE(atlas
+                .Layout(FontFace::Regular,
+                        "a\xC3"
+                        "b\xFF",
+                        24)
+                .quads.size(),
+            2u);
 
   int first = 0, last = 0;
   atlas.TakeDirtyRows(first, last);

@@ -1,11 +1,11 @@
 #pragma once
 // Scenes for the renderer's tests: a camera looking down on the play field the way the
 // game's does, and coloured meshes placed in it.
+#include "../core/scene_fixture.h"  // test::Tick
 #include "engine/core/quaternion.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene.h"
-#include "../core/scene_fixture.h"  // test::Tick
 
 namespace bv::test {
 
