@@ -124,6 +124,11 @@ class GameController : public Cloneable<GameController, Behaviour> {
   void SetText(const ObjectRef<Text>& text, const std::string& value);
   void BurstAt(Brick& b);
   void DestroyAllOfType(bool bricks);
+  // Whether the end panel offers the next level (the clear adds the stage it unlocked).
+  bool IsNextLevelOpen() const;
+  // What every level end does after its own part: panels, the "End" camera, the save and
+  // the advert cycle's count.
+  void EndLevel();
   class Game_Manager* Manager() const;
 };
 

@@ -58,22 +58,8 @@ void GameController::GameClear() {
   }
   SetText(GameEndMenuInfoText, info);
 
-  bool nextOpen = stageUnlocked || S.UnlockedLevels > CurrentLevel + 1;
-  if (!nextOpen && S.UnlockedLevels == CurrentLevel + 1 && !lastStage) {
-    const GameStage& N = Stages[static_cast<size_t>(CurrentStage + 1)];
-    nextOpen = !N.Locked && N.UnlockedLevels >= 1;
-  }
-  if (GameObject* b = NextLevelBtn.Get()) b->SetActive(nextOpen);
-
-  ShowPanels(OnPlayingMenu, false);
-  ShowPanels(BeforePlayingMenu, true);
-  isPlayerReady = false;
-  if (auto* animator = GetComponent<Animator>()) animator->SetTrigger("End");
-  if (Game_Manager* manager = Manager()) {
-    manager->SaveStageData();
-    manager->FinishedLevelCount += 1;
-    manager->ShowAds(2.5f);
-  }
+  if (GameObject* b = NextLevelBtn.Get()) b->SetActive(stageUnlocked || IsNextLevelOpen());
+  EndLevel();
 }
 
 void GameController::GameOver() {
@@ -95,19 +81,24 @@ void GameController::GameOver() {
   SetText(GameEndMenuInfoText, "");
   SetText(GameEndMenuStatusText, "Lose!");
 
-  const GameStage& S = Stages[static_cast<size_t>(CurrentStage)];
-  bool nextOpen = S.UnlockedLevels > CurrentLevel + 1;
-  if (!nextOpen && S.UnlockedLevels == CurrentLevel + 1 && CurrentStage + 1 < static_cast<int>(Stages.size())) {
-    const GameStage& N = Stages[static_cast<size_t>(CurrentStage + 1)];
-    nextOpen = !N.Locked && N.UnlockedLevels >= 1;
-  }
-  if (GameObject* b = NextLevelBtn.Get()) b->SetActive(nextOpen);
+  if (GameObject* b = NextLevelBtn.Get()) b->SetActive(IsNextLevelOpen());
+  EndLevel();
+}
 
+bool GameController::IsNextLevelOpen() const {
+  const GameStage& S = Stages[static_cast<size_t>(CurrentStage)];
+  if (S.UnlockedLevels > CurrentLevel + 1) return true;
+  if (S.UnlockedLevels != CurrentLevel + 1 || CurrentStage + 1 >= static_cast<int>(Stages.size())) return false;
+  const GameStage& N = Stages[static_cast<size_t>(CurrentStage + 1)];
+  return !N.Locked && N.UnlockedLevels >= 1;
+}
+
+void GameController::EndLevel() {
   ShowPanels(OnPlayingMenu, false);
   ShowPanels(BeforePlayingMenu, true);
   isPlayerReady = false;
   if (auto* animator = GetComponent<Animator>()) animator->SetTrigger("End");
-  if (manager) {
+  if (Game_Manager* manager = Manager()) {
     manager->SaveStageData();
     manager->FinishedLevelCount += 1;
     manager->ShowAds(2.5f);
