@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/gl_program.h"
+#include "engine/render/gl/shaders.h"
 #include "engine/render/gl/glyph_atlas.h"
 #include "engine/render/gl/mesh_data.h"
 #include "engine/render/gl/ui_batch.h"
@@ -26,145 +27,11 @@ namespace {
 constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-// ---- Shaders ----------------------------------------------------------------------------
-
-constexpr const char* kMeshVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 iM0;
-layout(location = 3) in vec4 iM1;
-layout(location = 4) in vec4 iM2;
-layout(location = 5) in vec4 iM3;
-layout(location = 6) in vec4 iColor;
-uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec4 vColor;
-void main() {
-  mat4 m = mat4(iM0, iM1, iM2, iM3);
-  // Cofactor matrix: carries normals correctly through non-uniform scales, no inverse needed.
-  vec3 c0 = m[0].xyz, c1 = m[1].xyz, c2 = m[2].xyz;
-  vNormal = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1)) * aNormal;
-  vColor = iColor;
-  gl_Position = uViewProj * (m * vec4(aPos, 1.0));
-})";
-
-constexpr const char* kMeshFs = R"(#version 330 core
-in vec3 vNormal;
-in vec4 vColor;
-uniform vec3 uToLight;
-uniform float uAmbient;
-out vec4 oColor;
-void main() {
-  float d = max(dot(normalize(vNormal), uToLight), 0.0);
-  oColor = vec4(vColor.rgb * (uAmbient + (1.0 - uAmbient) * d), vColor.a);
-})";
-
-constexpr const char* kColorVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec4 vColor;
-void main() {
-  vColor = aColor;
-  gl_Position = uViewProj * vec4(aPos, 1.0);
-})";
-
-constexpr const char* kColorFs = R"(#version 330 core
-in vec4 vColor;
-out vec4 oColor;
-void main() { oColor = vColor; })";
-
-constexpr const char* kParticleVs = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 iCenterSize;
-layout(location = 2) in vec4 iColor;
-uniform mat4 uViewProj;
-uniform vec3 uRight;
-uniform vec3 uUp;
-out vec2 vCorner;
-out vec4 vColor;
-void main() {
-  vec3 p = iCenterSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * iCenterSize.w;
-  vCorner = aCorner;
-  vColor = iColor;
-  gl_Position = uViewProj * vec4(p, 1.0);
-})";
-
-constexpr const char* kParticleFs = R"(#version 330 core
-in vec2 vCorner;
-in vec4 vColor;
-out vec4 oColor;
-void main() {
-  float a = vColor.a * (1.0 - smoothstep(0.6, 1.0, length(vCorner) * 2.0));
-  if (a <= 0.004) discard;
-  oColor = vec4(vColor.rgb, a);
-})";
-
-constexpr const char* kTextVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  gl_Position = uViewProj * vec4(aPos, 1.0);
-})";
-
-constexpr const char* kTextFs = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uAtlas;
-out vec4 oColor;
-void main() {
-  float a = vColor.a * texture(uAtlas, vUv).r;
-  if (a <= 0.004) discard;
-  oColor = vec4(vColor.rgb, a);
-})";
-
-constexpr const char* kUiVs = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aLocalHalf;
-layout(location = 4) in vec2 aRadiusMode;
-uniform mat4 uOrtho;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vLocalHalf;
-out vec2 vRadiusMode;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  vLocalHalf = aLocalHalf;
-  vRadiusMode = aRadiusMode;
-  gl_Position = uOrtho * vec4(aPos, 0.0, 1.0);
-})";
-
-// One shader for rects and glyphs, so the whole UI keeps its order in a single draw.
-constexpr const char* kUiFs = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vLocalHalf;
-in vec2 vRadiusMode;
-uniform sampler2D uAtlas;
-out vec4 oColor;
-void main() {
-  float a;
-  if (vRadiusMode.y > 0.5) {
-    a = texture(uAtlas, vUv).r;
-  } else {
-    float r = vRadiusMode.x;
-    vec2 q = abs(vLocalHalf.xy) - vLocalHalf.zw + vec2(r);
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-    a = clamp(0.5 - d, 0.0, 1.0);
-  }
-  a *= vColor.a;
-  if (a <= 0.004) discard;
-  oColor = vec4(vColor.rgb, a);
-})";
+GLuint BuildProgram(const char* name, const char* vertexBody, const char* fragmentBody) {
+  const std::string vs = gl::ShaderSource(vertexBody, gl::ShaderStage::Vertex, gl::ShaderDialect::Desktop330);
+  const std::string fs = gl::ShaderSource(fragmentBody, gl::ShaderStage::Fragment, gl::ShaderDialect::Desktop330);
+  return gl::MakeProgram(name, vs.c_str(), fs.c_str());
+}
 
 // ---- Per-frame data --------------------------------------------------------------------
 
@@ -284,11 +151,11 @@ GlRenderer::Impl::~Impl() {
 }
 
 void GlRenderer::Impl::Setup() {
-  meshProgram = gl::MakeProgram("mesh", kMeshVs, kMeshFs);
-  colorProgram = gl::MakeProgram("ribbon", kColorVs, kColorFs);
-  particleProgram = gl::MakeProgram("particle", kParticleVs, kParticleFs);
-  textProgram = gl::MakeProgram("label", kTextVs, kTextFs);
-  uiProgram = gl::MakeProgram("ui", kUiVs, kUiFs);
+  meshProgram = BuildProgram("mesh", gl::kMeshVs, gl::kMeshFs);
+  colorProgram = BuildProgram("ribbon", gl::kColorVs, gl::kColorFs);
+  particleProgram = BuildProgram("particle", gl::kParticleVs, gl::kParticleFs);
+  textProgram = BuildProgram("label", gl::kTextVs, gl::kTextFs);
+  uiProgram = BuildProgram("ui", gl::kUiVs, gl::kUiFs);
   valid = meshProgram && colorProgram && particleProgram && textProgram && uiProgram;
   if (!valid) return;
 
