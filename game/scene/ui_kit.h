@@ -16,7 +16,7 @@ class Transform;
 
 namespace ui {
 
-inline constexpr Color kPanel{0.13f, 0.15f, 0.22f, 0.96f};
+inline constexpr Color kPanel{0.13f, 0.15f, 0.22f, 1.0f};
 inline constexpr Color kAccent{0.98f, 0.72f, 0.25f, 1};
 inline constexpr Color kButton{0.30f, 0.56f, 0.95f, 1};
 inline constexpr Color kTextLight{0.96f, 0.97f, 1.0f, 1};
