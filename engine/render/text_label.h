@@ -18,6 +18,9 @@ class TextLabel : public Cloneable<TextLabel, Drawable> {
   Color color = Color::White();
   float size = 0.5f;  // font size (em height) in world units; a digit is about 0.73 of it
   bool bold = true;
+  // Drawn first, a little down and right, when not transparent: keeps a light label
+  // readable on a light brick. Same batch, so it costs no draw call.
+  Color shadowColor{0, 0, 0, 0};
 };
 
 }  // namespace bv

@@ -90,6 +90,7 @@ GameObject& BuildBrickTemplate(Scene& scene, const char* name, Color body, bool 
     TextLabel& t = text.AddComponent<TextLabel>();
     t.size = 0.55f;
     t.color = {1, 1, 1, 0.95f};
+    t.shadowColor = {0, 0, 0, 0.55f};
   }
   return brick;
 }

@@ -361,17 +361,24 @@ void GlRenderer::Impl::AddLabel(const TextLabel& t, const View& view) {
   auto at = [&](float x, float y) {
     return centre + view.right * ((x - cx) * worldPerPixel) + view.up * ((cy - y) * worldPerPixel);
   };
-  for (const GlyphQuad& q : layout.quads) {
-    auto v = [&](float x, float y, float u, float w) {
-      TextVertex out;
-      Put(out.pos, at(x, y));
-      out.uv[0] = u, out.uv[1] = w;
-      Put(out.color, t.color);
-      labels.push_back(out);
-    };
-    v(q.x0, q.y1, q.u0, q.v1), v(q.x1, q.y1, q.u1, q.v1), v(q.x1, q.y0, q.u1, q.v0), v(q.x0, q.y0, q.u0, q.v0);
-    ++stats.glyphs;
+  auto emit = [&](float dx, float dy, Color color) {
+    for (const GlyphQuad& q : layout.quads) {
+      auto v = [&](float x, float y, float u, float w) {
+        TextVertex out;
+        Put(out.pos, at(x + dx, y + dy));
+        out.uv[0] = u, out.uv[1] = w;
+        Put(out.color, color);
+        labels.push_back(out);
+      };
+      v(q.x0, q.y1, q.u0, q.v1), v(q.x1, q.y1, q.u1, q.v1), v(q.x1, q.y0, q.u1, q.v0), v(q.x0, q.y0, q.u0, q.v0);
+      ++stats.glyphs;
+    }
+  };
+  if (t.shadowColor.a > 0) {
+    const float offset = std::max(1.0f, pixels * 0.07f);
+    emit(offset, offset, t.shadowColor);
   }
+  emit(0, 0, t.color);
 }
 
 // ---- Drawing ---------------------------------------------------------------------------
