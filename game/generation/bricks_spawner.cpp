@@ -254,9 +254,13 @@ float BricksSpawner::GetBrightnessValue(Color c) const { return (c.r + c.g + c.b
 int32_t BricksSpawner::GetDamageByBrightness(float brightness) const {
   const Vector2Int range = CurrentStage ? CurrentStage->MinMaxDamage : Vector2Int{10, 30};
   const bool inverse = CurrentLevel && CurrentLevel->InverseDamage;
-  float t = (brightness - MinimumBrightnessFound) / (MaximumBrightnessFound - MinimumBrightnessFound);
-  // An empty range (every pixel exactly 0.5) gives no offset instead of NaN.
-  int32_t offset = std::isnan(t) ? 0 : static_cast<int32_t>(t * static_cast<float>(range.y - range.x));
+  const float span = MaximumBrightnessFound - MinimumBrightnessFound;
+  // An empty range (every pixel exactly 0.5) gives no offset. Testing the range, not the
+  // quotient for NaN, also covers a brightness off that range: its infinite quotient would
+  // not fit an int.
+  const int32_t offset =
+      span == 0 ? 0
+                : static_cast<int32_t>((brightness - MinimumBrightnessFound) / span * static_cast<float>(range.y - range.x));
   return inverse ? range.x + offset : range.y - offset;
 }
 

@@ -300,7 +300,7 @@ TEST_F(Movement, ALowerEdgeExactlyOnTheEndLineDoesNotEndTheLevel) {
   const float edge = still.GetTransform().Position().z + still.GetTransform().LocalScale().z * -0.5f;
   still.CheckPos(edge);
   Tick(12);
-  EXPECT_FALSE(Lost());
+  ASSERT_FALSE(Lost()) << "a loss bursts the brick this test goes on with";
   still.CheckPos(std::nextafter(edge, 1e9f));
   Tick(5);
   EXPECT_FALSE(Lost()) << "the check waits 0.1 s";
@@ -410,6 +410,9 @@ TEST_F(Movement, MovementMapsOfOtherSizesAreReadByTheirNearestEdgePixels) {
       {"6 wide", {"R........", "9........", "RRRRRR..."}, {"abdfgh", "......", "abdfgh"}, {"LRFBqc___"}},
       {"7 wide", {"R........", "9........", "RRRRRRR.."}, {"abdfghi", ".......", "abdfghi"}, {"LRFBeqc__"}},
       {"8 wide", {"R........", "9........", "RRRRRRRR."}, {"abdfghij", "........", "abdfghij"}, {"LRFBzeqc_"}},
+      // Slots sharing a colour: the kind tested first wins, so left beats back-right and
+      // forward-left beats forward-right.
+      {"shared colours", {"R........", "9........", "RRRRRR..."}, {"aRFB.zffa", ".........", "aRFBfz..."}, {"LRFBqz___"}},
       // Narrower than the level: the bricks past its right edge read its last column.
       {"4 wide under 9", {"R........", "9........", "RRRRRRRRR"}, {"abdf", "....", "abdf"}, {"LRFBBBBBB"}},
       // Shorter than the level: the upper bricks read the reference row itself.
