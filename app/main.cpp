@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "engine/app/headless_run.h"
+#include "engine/app/input_recorder.h"
 #include "engine/app/options.h"
 #include "engine/app/script_player.h"
 #include "engine/app/window_run.h"
 #include "engine/prefs/preference_store.h"
+#include "game/bot/bot.h"
 #include "game/scene/game_app.h"
 #include "game/scene/game_snapshot.h"
 
@@ -42,6 +44,9 @@ int main(int argc, char** argv) {
 
   bv::GameApp game(std::move(options));
   if (!game.Start()) return 1;
+  bv::BotOptions botOptions;
+  botOptions.levels = o.levels;
+  if (o.headless && o.bot) return bv::RunBotHeadless(game.GetEngine(), botOptions, o.width, o.height);
   if (o.headless) {
     bv::HeadlessOptions h;
     h.frames = o.frames;
@@ -66,9 +71,20 @@ int main(int argc, char** argv) {
       if (!done) player->Feed(in);
     };
   }
+  // The bot plays after the window's own input; the recorder writes what the game then reads.
+  std::unique_ptr<bv::Bot> bot = o.bot ? std::make_unique<bv::Bot>(game.GetEngine(), botOptions) : nullptr;
+  std::unique_ptr<bv::InputRecorder> recorder;
+  if (!o.recordPath.empty() && !(recorder = std::make_unique<bv::InputRecorder>(o.recordPath))->IsOpen()) return 1;
+  w.onTickInput = [&bot, &recorder, scripted = std::move(w.onTickInput)](bv::Engine& e, bv::Input& in) {
+    if (scripted) scripted(e, in);
+    if (bot) bot->Feed(in);
+    if (recorder) recorder->Record(in);
+  };
   w.width = o.width;
   w.height = o.height;
   w.frames = o.frames > 0 ? o.frames : (o.screenshotPath.empty() ? 0 : 60);
   w.screenshotPath = o.screenshotPath;
-  return bv::RunWindowed(game.GetEngine(), w);
+  int rc = bv::RunWindowed(game.GetEngine(), w);
+  if (bot) std::printf("%s\n", bot->SummaryLine(0).c_str());
+  return rc != 0 ? rc : bot ? bot->ExitCode() : 0;
 }

@@ -1,0 +1,602 @@
+#include "game/bot/bot.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/raycast.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_event_system.h"
+#include "engine/ui/ui_layout.h"
+#include "game/ball/ball.h"
+#include "game/brick/brick.h"
+#include "game/level/game_controller.h"
+#include "game/progress/game_stages_data.h"
+
+namespace bv {
+namespace {
+
+// The main scene's controls the bot presses.
+constexpr const char* kRecallButton = "TakeAllBallsButton";
+constexpr const char* kNextButton = "NextLevelButton";
+constexpr const char* kRetryButton = "RestartButton";
+constexpr const char* kBottomBorder = "Border Bottom";
+// Notices that stand between the player and the field; a player closes them and goes on.
+// A rewarded video (its countdown shows) is watched to its end, or closed when it runs on.
+constexpr const char* kDismissButtons[] = {"AdvertCloseButton", "PrivacyOkButton"};
+constexpr const char* kVideoCountdown = "AdvertCountdown";
+constexpr long kVideoWatchTicks = 60 * 12;
+
+// Aim candidates: every 2 degrees between these, measured from +x towards +z (forward).
+// Flatter shots only run along the launcher's row between the side walls.
+constexpr float kMinAimDegrees = 10;
+constexpr float kMaxAimDegrees = 170;
+constexpr float kAimStepDegrees = 2;
+constexpr int kTraceBounces = 3;
+constexpr float kFailedAimDegrees = 3;
+constexpr float kTraceLength = 60;
+// Later legs of a traced path count less: the balls spread and the bricks change.
+constexpr float kLegWeight[kTraceBounces + 1] = {1.0f, 0.7f, 0.45f, 0.3f};
+
+// After a volley the bricks glide a row down and check the end line 0.1 s later: aim once
+// that has settled, so the look-ahead sees them where they stay and a loss is seen first.
+constexpr long kSettleTicks = 12;
+constexpr long kEndPanelTicks = 45;      // let the end panel appear before pressing on
+constexpr long kLossBurstTicks = 600;    // at most this long for the loss burst to finish
+constexpr int kMaxVolleysPerLevel = 150; // a level that takes longer is stuck (no way to win it)
+constexpr long kPhaseWatchdogTicks = 60L * 60 * 10;  // ten minutes of game time in one phase
+
+const char* OutcomeName(BotLevelResult::Outcome o) {
+  switch (o) {
+    case BotLevelResult::Outcome::Clear: return "clear";
+    case BotLevelResult::Outcome::Lose: return "lose";
+    case BotLevelResult::Outcome::Stuck: return "stuck";
+  }
+  return "?";
+}
+
+bool Active(const ObjectRef<GameObject>& g) { return g && g->ActiveInHierarchy(); }
+
+int LevelCount(const GameController& gc) {
+  int n = 0;
+  for (const GameStage& s : gc.Stages) n += static_cast<int>(s.Levels.size());
+  return n;
+}
+
+}  // namespace
+
+Bot::Bot(Engine& engine, BotOptions options) : engine_(engine), options_(options) {}
+
+GameController* Bot::Controller() const { return GameController::Find(engine_.GetScene()); }
+
+void Bot::Print(const std::string& line) const {
+  std::ostream& out = options_.out ? *options_.out : std::cout;
+  out << line << '\n';
+  out.flush();
+}
+
+void Bot::Problem(const std::string& what) {
+  // A check that breaks every frame would drown the run: each message once, 50 printed.
+  if (std::count(problems_.begin(), problems_.end(), what) > 0) return;
+  problems_.push_back(what);
+  if (problems_.size() > 50) return;
+  Print("bot: PROBLEM at tick " + std::to_string(ticks_) + ": " + what);
+}
+
+long Bot::VolleyTickBound() const {
+  GameController* gc = Controller();
+  if (!gc) return 0;
+  float speed = 15, length = 17;
+  if (const GameObject* tmpl = gc->BallPrefabs.Get())
+    if (const Ball* b = tmpl->GetComponent<Ball>()) speed = b->Speed * gc->BallMasterSpeed;
+  if (gc->TopBorder && gc->BottomBorder)
+    length = gc->TopBorder->GetTransform().Position().z - gc->BottomBorder->GetTransform().Position().z;
+  const float firing = static_cast<float>(gc->BallStartCount) * gc->ShootDelayPerBall;
+  const float crossing = speed > 0 ? 2 * std::fabs(length) / speed : 10.0f;
+  return static_cast<long>(options_.recallAfter * (firing + crossing) / kTickSeconds);
+}
+
+void Bot::Feed(Input& input) {
+  if (phase_ == Phase::Done) return;
+  ++ticks_;
+  ++phaseTicks_;
+  GameController* gc = Controller();
+  if (!gc || gc->Stages.empty()) {
+    Problem("the scene has no level controller with stages to play");
+    phase_ = Phase::Done;
+    return;
+  }
+  if (options_.check) CheckEveryTick(*gc);
+  // Queued presses and releases play out one a frame; decisions wait for them.
+  if (queue_.empty()) {
+    const Phase before = phase_;
+    Decide(*gc, input);
+    if (phase_ != before) phaseTicks_ = 0;
+    if (phaseTicks_ > kPhaseWatchdogTicks) {
+      Problem("nothing happened for ten minutes of game time (phase " + std::to_string(static_cast<int>(phase_)) +
+              "); the run stops here");
+      phase_ = Phase::Done;
+    }
+    if (phase_ == Phase::Done && options_.quitWhenDone) engine_.Quit();
+  }
+  if (!queue_.empty()) {
+    const Step s = queue_.front();
+    queue_.pop_front();
+    if (s.kind == Step::Down)
+      input.PointerDownAt(s.at);
+    else
+      input.PointerUpAt(s.at);
+  }
+}
+
+void Bot::Decide(GameController& gc, const Input& input) {
+  if (HandleNotices(input)) return;
+  switch (phase_) {
+    case Phase::Begin:
+      // A run covers the catalogue from its start, as a level button of the browser would.
+      if (gc.CurrentStage != 0 || gc.CurrentLevel != 0) gc.PlayLevel(0, 0, true);
+      BeginLevel(gc);
+      break;
+    case Phase::WaitTap:
+      if (gc.PlayerCanClick && !gc.isPlayerReady && !Active(gc.GameEndMenu)) TapField(input);
+      break;
+    case Phase::WaitBuild:
+      if (!gc.isPlayerReady)
+        phase_ = Phase::WaitTap;  // the tap was not taken; try again
+      else if (!gc.WaitForBricks)
+        phase_ = Phase::Aim;
+      break;
+    case Phase::Aim:
+      if (Active(gc.GameEndMenu)) {
+        NoteLevelEnd(gc);
+      } else if (level_.volleys >= kMaxVolleysPerLevel) {
+        level_.outcome = BotLevelResult::Outcome::Stuck;
+        Problem("stage " + std::to_string(level_.stage + 1) + " level " + std::to_string(level_.level + 1) +
+                " did not end within " + std::to_string(kMaxVolleysPerLevel) + " volleys");
+        levelOver_ = true;
+        phase_ = Phase::LevelEnded;
+      } else if (phaseTicks_ >= kSettleTicks && !gc.Paused && !gc.WaitForBalls && !gc.WaitForBricks &&
+                 gc.isPlayerReady) {
+        Aim(gc, input);
+      }
+      break;
+    case Phase::Firing:
+      // The release has gone through; a volley that did not start is aimed again.
+      if (gc.WaitForBalls) {
+        phase_ = Phase::Volley;
+        volleySeen_ = true;
+        WatchVolley(gc);
+      } else {
+        phase_ = Phase::Aim;
+      }
+      break;
+    case Phase::Volley: WatchVolley(gc); break;
+    case Phase::LevelEnded: LeaveLevel(gc); break;
+    case Phase::Done: break;
+  }
+}
+
+bool Bot::HandleNotices(const Input& input) {
+  Scene& scene = engine_.GetScene();
+  if (scene.Find(kVideoCountdown) && ++videoTicks_ < kVideoWatchTicks) return true;
+  for (const char* button : kDismissButtons)
+    if (scene.Find(button) && Click(button, input)) {
+      ++notices_;
+      return true;
+    }
+  videoTicks_ = 0;
+  return false;
+}
+
+void Bot::BeginLevel(GameController& gc) {
+  level_ = {};
+  level_.stage = gc.CurrentStage;
+  level_.level = gc.CurrentLevel;
+  level_.stageName = gc.Stages[static_cast<size_t>(gc.CurrentStage)].StageName;
+  levelStartTick_ = ticks_;
+  levelOver_ = false;
+  failedAims_.clear();
+  phase_ = Phase::WaitTap;
+}
+
+bool Bot::FreeFieldPoint(const Input& input, Vector3 world, PointerPosition& out) const {
+  Scene& scene = engine_.GetScene();
+  Camera* cam = Camera::Main(scene);
+  if (!cam) return false;
+  const int w = input.ScreenWidth(), h = input.ScreenHeight();
+  Vector3 s = cam->WorldToScreenPoint(world, w, h);
+  if (s.z <= 0 || s.x < 1 || s.y < 1 || s.x > static_cast<float>(w - 1) || s.y > static_cast<float>(h - 1))
+    return false;
+  out = {s.x, s.y};
+  auto* ui = scene.GetService<UiEventSystem>();
+  return !(ui && ui->IsPointerOverUi(out));
+}
+
+void Bot::TapField(const Input& input) {
+  GameController* gc = Controller();
+  const Vector3 origin = gc && gc->ShootLineRenderer ? gc->ShootLineRenderer->GetTransform().Position() : Vector3();
+  // The middle of the field first; any open spot does.
+  for (float dz : {7.0f, 4.0f, 10.0f, 2.0f, 13.0f}) {
+    PointerPosition p;
+    if (FreeFieldPoint(input, origin + Vector3(0, 0, dz), p)) {
+      queue_.push_back({Step::Down, p});
+      queue_.push_back({Step::Up, p});
+      phase_ = Phase::WaitBuild;
+      return;
+    }
+  }
+  // Something covers the field for now; the watchdog ends a run it never leaves.
+}
+
+bool Bot::Click(const char* element, const Input& input) {
+  GameObject* g = engine_.GetScene().Find(element);
+  if (!g) return false;
+  Rect r = ScreenRect(*g, input.ScreenWidth(), input.ScreenHeight());
+  if (r.width <= 0 || r.height <= 0) return false;
+  const PointerPosition p{r.x + r.width / 2, r.y + r.height / 2};
+  queue_.push_back({Step::Down, p});
+  queue_.push_back({Step::Up, p});
+  return true;
+}
+
+// --- Aiming -----------------------------------------------------------------------------
+
+std::optional<RaycastHit> Bot::SweepBall(Vector3 from, Vector3 dir, float maxDistance, uint32_t mask) const {
+  // A ball is no line: three rays, along its middle and its two edges, stand in for the
+  // swept disc, and the nearest hit is where the ball meets something.
+  const Vector3 side = Vector3(-dir.z, 0, dir.x) * ballRadius_;
+  std::optional<RaycastHit> nearest;
+  for (float k : {0.0f, -1.0f, 1.0f}) {
+    auto hit = Raycast(engine_.GetScene(), from + side * k, dir, maxDistance, mask);
+    if (hit && (!nearest || hit->distance < nearest->distance)) nearest = hit;
+  }
+  if (nearest) nearest->point = from + dir * nearest->distance;  // the ball's centre then
+  return nearest;
+}
+
+float Bot::ScoreDirection(GameController& gc, Vector3 origin, Vector3 direction) const {
+  uint32_t mask = kDefaultRaycastLayers;
+  if (const GameObject* tmpl = gc.BallPrefabs.Get())
+    if (const auto* sphere = tmpl->GetComponent<SphereCollider>()) mask &= ~LayerBit(sphere->layer);
+  // Urgency grows from the top of the field to the end line.
+  const float endZ = gc.CubeEndLine ? gc.CubeEndLine->GetTransform().Position().z : origin.z;
+  const float topZ = gc.TopBorder ? gc.TopBorder->GetTransform().Position().z : endZ + 17;
+  const float span = std::max(1.0f, topZ - endZ);
+
+  float score = 0, left = kTraceLength;
+  Vector3 from = origin, dir = direction;
+  for (int leg = 0; leg <= kTraceBounces && left > 0; ++leg) {
+    auto hit = SweepBall(from, dir, left, mask);
+    if (!hit) break;
+    GameObject* g = hit->object;
+    if (!g || g->Name() == kBottomBorder) break;  // a ball that reaches the bottom goes home
+    if (const Brick* b = g->GetComponent<Brick>(); b && b->Properties.BrickType == BrickType::Normal) {
+      const float urgency = std::clamp((topZ - hit->point.z) / span, 0.0f, 1.0f);
+      const float weak = 1.0f / static_cast<float>(1 + std::max(0, b->Properties.Damage));
+      score += kLegWeight[leg] * (1 + 2 * urgency + 2 * weak);
+    }
+    left -= hit->distance;
+    dir = Reflect(dir, hit->normal);
+    // Off the surface, so the next leg does not meet the collider it leaves.
+    from = hit->point + hit->normal * 1e-3f;
+  }
+  return score;
+}
+
+Vector3 Bot::ChooseDirection(GameController& gc) const {
+  const Vector3 origin = gc.ShootLineRenderer->GetTransform().Position();
+  float best = -1e9f;
+  Vector3 bestDir = Vector3::Forward();
+  for (float deg = kMinAimDegrees; deg <= kMaxAimDegrees + 1e-3f; deg += kAimStepDegrees) {
+    const float a = deg * 3.14159265f / 180.0f;
+    const Vector3 d{std::cos(a), 0, std::sin(a)};
+    // Ties go to the shot nearest straight ahead: it stays longest among the bricks.
+    float s = ScoreDirection(gc, origin, d) - 1e-4f * std::fabs(deg - 90);
+    // A shot that wore nothing down last time, with the bricks where they are, would only
+    // do the same again.
+    for (float failed : failedAims_)
+      if (std::fabs(deg - failed) <= kFailedAimDegrees) s -= 100;
+    if (s > best) {
+      best = s;
+      bestDir = d;
+    }
+  }
+  return bestDir;
+}
+
+bool Bot::ScreenPointFor(GameController& gc, const Input& input, Vector3 direction, PointerPosition& out) const {
+  Scene& scene = engine_.GetScene();
+  Camera* cam = Camera::Main(scene);
+  if (!cam) return false;
+  const Vector3 origin = gc.ShootLineRenderer->GetTransform().Position();
+  float bestErr = 1e9f;
+  // Near the launcher first: the pointer's ray there meets the floor, not a brick.
+  for (float dist : {3.0f, 2.0f, 4.0f, 1.5f, 5.0f, 6.0f, 8.0f}) {
+    PointerPosition p;
+    if (!FreeFieldPoint(input, origin + direction * dist, p)) continue;
+    // The game turns the pointer back into an aim point the same way; check it agrees.
+    Ray ray = cam->ScreenPointToRay(p, input.ScreenWidth(), input.ScreenHeight());
+    auto hit = Raycast(scene, ray.origin, ray.direction);
+    if (!hit) continue;
+    const Vector3 d = (Vector3(hit->point.x, origin.y, hit->point.z) - origin).Normalized();
+    const float err = Distance(d, direction);
+    if (err < bestErr) {
+      bestErr = err;
+      out = p;
+    }
+    if (err < 0.003f) break;
+  }
+  return bestErr < 0.05f;
+}
+
+void Bot::Aim(GameController& gc, const Input& input) {
+  if (!gc.ShootLineRenderer) {
+    Problem("the level has no guide line to aim from");
+    phase_ = Phase::Done;
+    return;
+  }
+  ballRadius_ = 0;
+  if (const Ball* ball = gc.RemainingBalls.Empty() ? nullptr : gc.RemainingBalls[0].Get())
+    if (const auto* sphere = ball->GetComponent<SphereCollider>()) {
+      const Vector3 s = ball->GetTransform().LossyScale();
+      ballRadius_ = sphere->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    }
+  const Vector3 direction = ChooseDirection(gc);
+  PointerPosition p;
+  // With the field covered for now, the next frame tries again.
+  if (!ScreenPointFor(gc, input, direction, p) && !ScreenPointFor(gc, input, Vector3::Forward(), p)) return;
+  lastAimDegrees_ = std::atan2(direction.z, direction.x) * 180.0f / 3.14159265f;
+  lastDamage_ = RemainingDamage(gc);
+  // The press aims (the aim step runs in the frame of the press); the release fires.
+  queue_.push_back({Step::Down, p});
+  queue_.push_back({Step::Up, p});
+  volleyStartTick_ = ticks_ + 1;  // the release
+  volleySeen_ = false;
+  volleyBalls_ = 0;
+  phase_ = Phase::Firing;
+}
+
+// --- The volley -------------------------------------------------------------------------
+
+void Bot::WatchVolley(GameController& gc) {
+  if (!levelOver_ && Active(gc.GameEndMenu)) {
+    NoteLevelEnd(gc);
+    // A loss destroys the balls in flight: this volley never completes. After a clear
+    // the called-back balls still come home and end it as usual.
+    if (level_.outcome != BotLevelResult::Outcome::Clear) return;
+    phase_ = Phase::Volley;
+  }
+  if (!gc.WaitForBalls) {
+    EndVolley(gc);
+    return;
+  }
+  if (levelOver_) {
+    if (ticks_ - volleyStartTick_ > 2 * VolleyTickBound()) {
+      Problem("the called-back balls of a cleared level never all came home");
+      phase_ = Phase::LevelEnded;
+    }
+    return;
+  }
+  if (ticks_ - volleyStartTick_ > VolleyTickBound() && !gc.TakeAllBallClicked) {
+    ++level_.recalls;
+    if (!Click(kRecallButton, engine_.GetScene().GetInput())) gc.TakeAllBalls();
+  }
+}
+
+long Bot::RemainingDamage(const GameController& gc) {
+  long sum = 0;
+  for (const ObjectRef<Brick>& r : gc.RemainingBricks)
+    if (const Brick* b = r.Get()) sum += std::max(0, b->Properties.Damage) + 1;
+  return sum;
+}
+
+void Bot::EndVolley(GameController& gc) {
+  ++level_.volleys;
+  volleySeen_ = false;
+  if (RemainingDamage(gc) < lastDamage_)
+    failedAims_.clear();  // the grid has changed: every shot is worth a look again
+  else
+    failedAims_.push_back(lastAimDegrees_);
+  if (options_.check) CheckAfterVolley(gc);
+  phase_ = levelOver_ ? Phase::LevelEnded : Phase::Aim;
+}
+
+// --- Level ends -------------------------------------------------------------------------
+
+void Bot::NoteLevelEnd(GameController& gc) {
+  const std::string status = gc.GameEndMenuStatusText ? gc.GameEndMenuStatusText->text : "";
+  level_.outcome = status == "Clear!" ? BotLevelResult::Outcome::Clear : BotLevelResult::Outcome::Lose;
+  level_.ticks = ticks_ - levelStartTick_;
+  levelOver_ = true;
+  phase_ = Phase::LevelEnded;
+  // A volley the level ended in counts, whether or not it came home.
+  if (volleySeen_ && level_.outcome != BotLevelResult::Outcome::Clear) ++level_.volleys;
+}
+
+void Bot::LeaveLevel(GameController& gc) {
+  // Let the panel show and a loss burst run its course before pressing on.
+  if (phaseTicks_ < kEndPanelTicks) return;
+  if (level_.outcome == BotLevelResult::Outcome::Lose && phaseTicks_ < kLossBurstTicks &&
+      !engine_.GetScene().FindObjectsOfType<Brick>().empty())
+    return;
+  if (level_.ticks == 0) level_.ticks = ticks_ - levelStartTick_;
+
+  results_.push_back(level_);
+  std::ostringstream line;
+  line << "bot: stage " << level_.stage + 1 << " \"" << level_.stageName << "\" level " << level_.level + 1 << ": "
+       << OutcomeName(level_.outcome) << ", " << level_.volleys << " volleys";
+  if (level_.recalls) line << " (" << level_.recalls << " recalled)";
+  line << ", " << level_.ticks << " ticks";
+  Print(line.str());
+
+  // A stuck level (one that cannot be won) is not tried again.
+  bool moveOn = level_.outcome != BotLevelResult::Outcome::Lose;
+  if (!moveOn && ++attempts_ >= options_.attemptsPerLevel) {
+    Print("bot: giving up stage " + std::to_string(level_.stage + 1) + " level " + std::to_string(level_.level + 1) +
+          " after " + std::to_string(attempts_) + " attempts");
+    moveOn = true;
+  }
+  if (moveOn) {
+    attempts_ = 0;
+    ++levelsDone_;
+    const long budget = options_.levels > 0 ? options_.levels : LevelCount(gc);
+    if (levelsDone_ >= budget) {
+      phase_ = Phase::Done;
+      return;
+    }
+  }
+
+  const Input& input = engine_.GetScene().GetInput();
+  const bool panel = Active(gc.GameEndMenu);
+  const bool lastOfAll = gc.CurrentStage == static_cast<int>(gc.Stages.size()) - 1 &&
+                         gc.CurrentLevel == static_cast<int>(gc.Stages.back().Levels.size()) - 1;
+  if (!moveOn) {
+    if (!panel || !Click(kRetryButton, input)) gc.Restart(true);
+  } else if (lastOfAll) {
+    gc.PlayLevel(0, 0, true);  // round again from the first level
+  } else if (!panel || !Active(gc.NextLevelBtn) || !Click(kNextButton, input)) {
+    gc.NextLevel();  // given up on a level whose successor is still locked
+  }
+  // The controls act on the frames of the queued press and release; the next level starts
+  // being watched once they have run.
+  BeginLevel(gc);
+  level_.stage = -1;  // filled in when the level is prepared
+}
+
+// --- Checks -----------------------------------------------------------------------------
+
+void Bot::CheckEveryTick(GameController& gc) {
+  if (phase_ == Phase::WaitTap && level_.stage < 0 && !Active(gc.GameEndMenu)) {
+    // The press on Next or Retry has been handled: this is the level now prepared.
+    level_.stage = gc.CurrentStage;
+    level_.level = gc.CurrentLevel;
+    level_.stageName = gc.Stages[static_cast<size_t>(gc.CurrentStage)].StageName;
+    levelStartTick_ = ticks_;
+  }
+  if (gc.ArrivedBallCount > gc.BallStartCount)
+    Problem("ArrivedBallCount " + std::to_string(gc.ArrivedBallCount) + " is above BallStartCount " +
+            std::to_string(gc.BallStartCount));
+  // A loss destroys the balls in flight, so the rest holds only while the level goes on.
+  if (phase_ != Phase::Volley || levelOver_ || !gc.WaitForBalls || Active(gc.GameEndMenu)) return;
+  // Every ball disables itself as it reports: one report per ball means the counts agree.
+  int arrived = 0, balls = 0;
+  for (const ObjectRef<Ball>& r : gc.RemainingBalls) {
+    const Ball* b = r.Get();
+    if (!b) continue;
+    ++balls;
+    if (!b->IsEnabled()) ++arrived;
+  }
+  volleyBalls_ = std::max(volleyBalls_, balls);
+  if (arrived != gc.ArrivedBallCount)
+    Problem(std::to_string(gc.ArrivedBallCount) + " returns reported but " + std::to_string(arrived) +
+            " balls came home");
+}
+
+void Bot::CheckAfterVolley(GameController& gc) {
+  if (!levelOver_ || level_.outcome == BotLevelResult::Outcome::Clear) {
+    if (gc.ArrivedBallCount != gc.BallStartCount)
+      Problem("a volley ended with " + std::to_string(gc.ArrivedBallCount) + " of " +
+              std::to_string(gc.BallStartCount) + " balls reported");
+    if (volleyBalls_ != gc.BallStartCount)
+      Problem("a volley had " + std::to_string(volleyBalls_) + " balls instead of " + std::to_string(gc.BallStartCount));
+  }
+
+  // The brick lists against the scene: each live brick listed once, nothing else listed.
+  if (!levelOver_) {
+    std::set<const Brick*> listed, special;
+    for (const ObjectRef<Brick>& r : gc.RemainingBricks) {
+      const Brick* b = r.Get();
+      if (!b) {
+        Problem("RemainingBricks holds a destroyed brick");
+      } else if (!listed.insert(b).second) {
+        Problem("a brick is listed twice in RemainingBricks");
+      } else if (b->Properties.BrickType != BrickType::Normal) {
+        Problem("an unbreakable brick is in RemainingBricks");
+      }
+    }
+    for (const ObjectRef<Brick>& r : gc.RemainingSpecialBricks)
+      if (const Brick* b = r.Get(); b && (!special.insert(b).second || listed.count(b)))
+        Problem("an unbreakable brick is counted twice");
+    size_t live = 0;
+    for (const Brick* b : engine_.GetScene().FindObjectsOfType<Brick>()) {
+      if (b->Properties.BrickType != BrickType::Normal) continue;
+      ++live;
+      if (!listed.count(b)) Problem("a brick in play is missing from RemainingBricks");
+    }
+    if (live != listed.size())
+      Problem(std::to_string(listed.size()) + " bricks listed but " + std::to_string(live) + " in play");
+  }
+
+  // The stored progress reads back as what the game holds.
+  auto* prefs = engine_.GetScene().GetService<PreferenceStore>();
+  if (!prefs || !prefs->HasKey("StageData")) return;
+  std::string error;
+  auto data = GameStagesDataFromJson(prefs->GetString("StageData"), &error);
+  if (!data) {
+    Problem("the stored StageData does not parse: " + error);
+    return;
+  }
+  if (data->UnlockedStageLevels.size() != gc.Stages.size() || data->UnlockedStages.size() != gc.Stages.size() ||
+      data->AdsUnlockedLevels.size() != gc.Stages.size()) {
+    Problem("the stored StageData has not one entry per stage");
+    return;
+  }
+  for (size_t i = 0; i < gc.Stages.size(); ++i) {
+    const GameStage& s = gc.Stages[i];
+    if (data->UnlockedStageLevels[i] != s.UnlockedLevels || data->UnlockedStages[i] != s.Locked ||
+        data->AdsUnlockedLevels[i].AdsUnlockedLevels != s.AdsUnlockedLevels)
+      Problem("the stored StageData differs from the progress in play for stage " + std::to_string(i + 1));
+  }
+}
+
+// --- Summary ----------------------------------------------------------------------------
+
+std::string Bot::SummaryLine(double wallSeconds) const {
+  int cleared = 0, lost = 0, stuck = 0, volleys = 0, recalls = 0;
+  for (const BotLevelResult& r : results_) {
+    cleared += r.outcome == BotLevelResult::Outcome::Clear;
+    lost += r.outcome == BotLevelResult::Outcome::Lose;
+    stuck += r.outcome == BotLevelResult::Outcome::Stuck;
+    volleys += r.volleys;
+    recalls += r.recalls;
+  }
+  const double gameSeconds = static_cast<double>(ticks_) * kTickSeconds;
+  char buf[400];
+  std::snprintf(buf, sizeof buf,
+                "bot: %zu levels played: %d clear, %d lose, %d stuck; %d volleys (%d recalled); %d notices "
+                "closed; %ld ticks (%.1f s of game time)",
+                results_.size(), cleared, lost, stuck, volleys, recalls, notices_, ticks_, gameSeconds);
+  std::string s = buf;
+  if (wallSeconds > 0) {
+    std::snprintf(buf, sizeof buf, " in %.2f s, %.1f game seconds per second", wallSeconds, gameSeconds / wallSeconds);
+    s += buf;
+  }
+  s += problems_.empty() ? "; checks held" : "; " + std::to_string(problems_.size()) + " problem(s)";
+  return s;
+}
+
+int RunBotHeadless(Engine& engine, const BotOptions& options, int width, int height) {
+  engine.GetScene().GetInput().SetScreenSize(width, height);
+  Bot bot(engine, options);
+  engine.SetInputFeeder(&bot);
+  const auto start = std::chrono::steady_clock::now();
+  while (!bot.Done() && !engine.QuitRequested()) engine.Tick(false);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  engine.SetInputFeeder(nullptr);
+  std::ostream& out = options.out ? *options.out : std::cout;
+  out << bot.SummaryLine(wall) << '\n';
+  return bot.ExitCode();
+}
+
+}  // namespace bv

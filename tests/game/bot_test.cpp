@@ -1,0 +1,172 @@
+// The bot plays levels through the player's input and checks the game's bookkeeping as it
+// goes; these tests hold it to both.
+#include "game/bot/bot.h"
+
+#include <sstream>
+
+#include "game/ball/ball.h"
+#include "game/brick/brick.h"
+#include "game_fixture.h"
+
+namespace bv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::map<char, Px> kLegend = {
+    {'R', {230, 80, 80, 255}},
+    {'5', {0, 0, 0, 13}},   // value 5
+    {'9', {0, 0, 0, 255}},  // value 100
+};
+
+class BotPlay : public GameFixture {
+ protected:
+  std::ostringstream out;
+
+  BotOptions Options(long levels) {
+    BotOptions o;
+    o.levels = levels;
+    o.out = &out;
+    o.quitWhenDone = false;
+    return o;
+  }
+  // Ticks with the bot feeding the input until it is done, `until` holds, or `limit` passes.
+  template <class F>
+  void Play(Bot& bot, F until, long limit = 200000) {
+    app->GetEngine().SetInputFeeder(&bot);
+    for (long i = 0; i < limit && !bot.Done() && !until(); ++i) Tick();
+    app->GetEngine().SetInputFeeder(nullptr);
+  }
+  void Play(Bot& bot) {
+    Play(bot, [] { return false; });
+  }
+  void UseShippedContent() {
+    const fs::path assets = fs::path(BV_SOURCE_DIR) / "assets";
+    fs::copy(assets / "levels", dir / "levels", fs::copy_options::recursive);
+    fs::copy_file(assets / "stages.json", dir / "stages.json");
+  }
+};
+
+using Outcome = BotLevelResult::Outcome;
+
+TEST_F(BotPlay, ClearsTheFirstShippedLevelsOnAFreshInstallWithEveryCheckHolding) {
+  UseShippedContent();
+  firstRun = true;  // the privacy notice covers the field until it is closed
+  Launch();
+  Bot bot(app->GetEngine(), Options(2));
+  Play(bot);
+  ASSERT_TRUE(bot.Done());
+  EXPECT_EQ(bot.Problems(), std::vector<std::string>{});
+  EXPECT_EQ(bot.ExitCode(), 0);
+  ASSERT_EQ(bot.Results().size(), 2u) << out.str();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(bot.Results()[i].stage, 0);
+    EXPECT_EQ(bot.Results()[i].level, i);
+    EXPECT_EQ(bot.Results()[i].outcome, Outcome::Clear) << out.str();
+    EXPECT_GT(bot.Results()[i].volleys, 0);
+  }
+  EXPECT_EQ(GC().Stages[0].UnlockedLevels, 3) << "the clears opened the levels after them";
+  EXPECT_NE(out.str().find("level 2: clear"), std::string::npos) << out.str();
+}
+
+TEST_F(BotPlay, RetriesALostLevelThenGivesItUpAndMovesOn) {
+  // Level 1: hundred-hit bricks on the lowest rows, so the first step down loses it.
+  SaveMap("lose.png", DrawMap({"R..", "9..", "...", "...", "...", "...", "RRR", "RRR", "RRR"}, kLegend));
+  SaveMap("win.png", DrawMap({"R..", "5..", ".R.", "...", "...", "...", "...", "...", "..."}, kLegend));
+  WriteCatalogue(OneStage({"lose.png", "win.png"}, ",\"DamageMin\":4"));
+  Launch();
+  Bot bot(app->GetEngine(), Options(2));
+  Play(bot);
+  ASSERT_TRUE(bot.Done());
+  std::vector<std::pair<int, Outcome>> seen;
+  for (const BotLevelResult& r : bot.Results()) seen.push_back({r.level, r.outcome});
+  const std::vector<std::pair<int, Outcome>> expected = {
+      {0, Outcome::Lose}, {0, Outcome::Lose}, {0, Outcome::Lose}, {1, Outcome::Clear}};
+  EXPECT_EQ(seen, expected) << out.str();
+  EXPECT_NE(out.str().find("giving up stage 1 level 1 after 3 attempts"), std::string::npos) << out.str();
+  EXPECT_EQ(bot.Problems(), std::vector<std::string>{});
+}
+
+TEST_F(BotPlay, RecallsAVolleyThatRunsPastItsBound) {
+  SaveMap("m.png", DrawMap({"R..", "9..", "R.R", "...", "...", "...", "...", "...", "..."}, kLegend));
+  WriteCatalogue(OneStage({"m.png"}));
+  Launch();
+  BotOptions o = Options(1);
+  o.recallAfter = 0.2f;  // a fifth of the expected time: well inside the firing
+  Bot bot(app->GetEngine(), o);
+  const long bound = bot.VolleyTickBound();
+  ASSERT_GT(bound, 0);
+  std::vector<long> recalledAfter;
+  long fired = 0, recalled = 0;
+  Play(bot, [&] {
+    const long now = static_cast<long>(S().GetTime().frame);
+    if (!fired && GC().WaitForBalls) fired = now;
+    if (fired && !recalled && GC().TakeAllBallClicked) {
+      recalled = now;
+      EXPECT_LT(GC().ArrivedBallCount, GC().BallStartCount) << "called back before every ball was home";
+    }
+    if (fired && !GC().WaitForBalls) {
+      recalledAfter.push_back(recalled ? recalled - fired : -1);
+      fired = recalled = 0;
+    }
+    return recalledAfter.size() == 2;
+  });
+  ASSERT_EQ(recalledAfter.size(), 2u) << out.str();
+  for (long t : recalledAfter) {
+    EXPECT_GE(t, bound);
+    EXPECT_LE(t, bound + 4) << "the press and release on Recall take a frame each";
+  }
+  EXPECT_EQ(bot.Problems(), std::vector<std::string>{}) << "every recalled ball came home once";
+}
+
+// Each case breaks one piece of the game's bookkeeping while a volley flies; the bot must say so.
+struct Fault {
+  const char* name;
+  std::function<void(GameController&, PreferenceStore&)> apply;
+  const char* reported;  // empty: nothing may be reported
+};
+
+class BotChecks : public BotPlay, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(BotChecks, ReportBrokenBookkeeping) {
+  // Two hundred-hit bricks far from the end line: the volley neither clears nor loses.
+  SaveMap("m.png", DrawMap({"R..", "9..", "R.R", "...", "...", "...", "...", "...", "..."}, kLegend));
+  WriteCatalogue(OneStage({"m.png"}));
+  Launch();
+  Bot bot(app->GetEngine(), Options(1));
+  Play(bot, [&] { return GC().WaitForBalls; });
+  ASSERT_TRUE(GC().WaitForBalls);
+  GetParam().apply(GC(), *prefs);
+  Play(bot, [&] { return !GC().WaitForBalls; });
+  Tick(2);
+  Play(bot, [&] { return GC().WaitForBalls; }, 600);  // the bot looks at the ended volley
+  std::string all;
+  for (const std::string& p : bot.Problems()) all += p + "\n";
+  if (*GetParam().reported == 0)
+    EXPECT_EQ(all, "");
+  else
+    EXPECT_NE(all.find(GetParam().reported), std::string::npos) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BotChecks,
+    ::testing::Values(
+        Fault{"None", [](GameController&, PreferenceStore&) {}, ""},
+        Fault{"BrickListedTwice", [](GameController& gc, PreferenceStore&) { gc.RemainingBricks.Add(gc.RemainingBricks[0]); },
+              "listed twice"},
+        Fault{"BrickDroppedFromTheList",
+              [](GameController& gc, PreferenceStore&) { gc.RemainingBricks.Remove(gc.RemainingBricks[0]); },
+              "missing from RemainingBricks"},
+        Fault{"BallReportedTwice", [](GameController& gc, PreferenceStore&) { gc.ArrivedBallCount += 1; },
+              "returns reported but"},
+        Fault{"MoreReturnsThanBalls",
+              [](GameController& gc, PreferenceStore&) { gc.ArrivedBallCount = gc.BallStartCount + 1; },
+              "above BallStartCount"},
+        Fault{"UnreadableStageData", [](GameController&, PreferenceStore& p) { p.SetString("StageData", "{\"Unlocked"); },
+              "does not parse"},
+        Fault{"StageDataBehindTheGame", [](GameController& gc, PreferenceStore&) { gc.Stages[0].UnlockedLevels += 1; },
+              "differs from the progress in play"}),
+    [](const ::testing::TestParamInfo<Fault>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace bv::test
