@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/image/image.h"
+#include "engine/platform/ads_service.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/gl/gl_window.h"
 
@@ -93,6 +94,11 @@ class WindowInput final : public InputFeeder {
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT: closeRequested = true; break;
+      // Switching away from the game while a video plays counts as leaving it.
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+          if (auto* ads = engine_.GetScene().GetService<AdsService>()) ads->OnApplicationFocusLost();
+        break;
       case SDL_KEYDOWN:
         if (!e.key.repeat)
           if (auto k = KeyFromSdl(e.key.keysym.sym)) Push(Pending::KeyPress, {}, *k);

@@ -1,0 +1,107 @@
+#pragma once
+// The advertising service of a build with no network: loads end after a delay of game time
+// with loaded or failed as the settings say, and a shown advert is a full-screen overlay
+// of interface objects on a canvas above everything else:
+//   - an interstitial: a card and a close button ("AdvertCloseButton");
+//   - a rewarded video: a countdown ("AdvertCountdown") and a bar; at its end the reward
+//     is granted (onRewarded) and the video closes (onClosed); the close button ends it
+//     early with onClosed alone.
+// The overlay swallows every press, so the game behind it cannot be played meanwhile.
+//
+// Ticking: the service puts a small object of its own in the scene ("LocalAdsService",
+// kept across scene loads) whose frame step advances loads and countdowns, so every
+// notification is raised inside a frame's behaviour updates, never inside the call that
+// asked for it. Overlays are kept across scene loads too: the advert belongs to the
+// service, not to the scene that showed it.
+//
+// The scene must outlive the service.
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/object_ref.h"
+#include "engine/platform/ads_service.h"
+
+namespace bv {
+
+class Button;
+class GameObject;
+class Scene;
+class Text;
+class UiRect;
+
+enum class AdsForce { None, Loaded, Failed };
+
+struct LocalAdsSettings {
+  float fillRate = 1.0f;        // share of loads that end loaded, 0..1
+  float loadDelay = 1.0f;       // game seconds from a load request to its outcome
+  AdsForce force = AdsForce::None;  // for demos: every load ends this way, whatever the fill
+  float videoSeconds = 5.0f;    // how long a rewarded video runs before its reward
+  AdReward reward{"Reward", 1};
+  uint32_t seed = 1;            // fill is drawn from this, so a replayed run fills alike
+  int sortOrder = 30000;        // the overlay canvas's; above every canvas of the game
+};
+
+class LocalAdsService final : public AdsService {
+ public:
+  LocalAdsService(Scene& scene, LocalAdsSettings settings = {});
+  ~LocalAdsService() override;
+  LocalAdsService(const LocalAdsService&) = delete;
+  LocalAdsService& operator=(const LocalAdsService&) = delete;
+
+  RewardedVideoAd& SharedRewardedVideo() override;
+  std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) override;
+  void OnApplicationFocusLost() override { focusLost_ = true; }
+
+  const LocalAdsSettings& Settings() const { return settings_; }
+
+  enum class OverlayKind { Interstitial, RewardedVideo };
+  // Adverts on screen, the newest (topmost) last.
+  std::vector<OverlayKind> OnScreen() const;
+
+ private:
+  class Ticker;
+  class Video;
+  class Interstitial;
+  struct PendingLoad {
+    uint64_t dueFrame;
+    std::weak_ptr<Interstitial> interstitial;  // expired or empty: the video's load
+    bool forVideo;
+  };
+  struct Overlay {
+    uint64_t id;
+    OverlayKind kind;
+    uint64_t shownFrame;
+    ObjectRef<GameObject> root;
+    ObjectRef<Text> countdown;
+    ObjectRef<UiRect> bar;
+    ObjectRef<Button> close;
+    bool closeRequested = false;
+  };
+
+  // The ticker's frame step: the focus loss, loads that are due, then the countdowns.
+  void Advance();
+  void Schedule(PendingLoad load);
+  void Complete(const PendingLoad& load);
+  bool DrawFill();
+  void Open(OverlayKind kind, const std::string& unitId);
+  void BuildOverlay(Overlay& o, const std::string& unitId);
+  void UpdateCountdown(Overlay& o);
+  // Removes the overlay; a video raises its end notification(s) afterwards.
+  enum class End { Closed, Rewarded, Left };
+  void Finish(uint64_t overlayId, End how);
+
+  Scene& scene_;
+  LocalAdsSettings settings_;
+  std::mt19937 rng_;
+  std::unique_ptr<Video> video_;
+  ObjectRef<GameObject> tickerObject_;
+  std::vector<PendingLoad> pending_;
+  std::vector<Overlay> overlays_;
+  uint64_t nextOverlayId_ = 1;
+  bool focusLost_ = false;
+};
+
+}  // namespace bv
