@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
   options.content.settingsFile = assets / "settings.json";
   const std::filesystem::path dataDir = o.dataDir.empty() ? bv::DefaultDataFolder() : std::filesystem::path(o.dataDir);
   options.prefs = bv::SqlitePreferenceStore::Open(dataDir / "preferences.db");
+  options.ads.fillRate = o.adsFillRate;
+  options.ads.loadDelay = o.adsLoadDelay;
+  if (!o.adsForce.empty()) options.ads.force = o.adsForce == "loaded" ? bv::AdsForce::Loaded : bv::AdsForce::Failed;
 
   bv::GameApp game(std::move(options));
   if (!game.Start()) return 1;

@@ -25,6 +25,8 @@ GameApp::GameApp(GameAppOptions options) : prefs_(std::move(options.prefs)), con
     device_ = std::make_unique<RecordingDevice>(&scene);
   scene.SetService<Device>(device_.get());
   scene.SetService<PreferenceStore>(prefs_.get());
+  ads_ = options.adsService ? std::move(options.adsService) : std::make_unique<LocalAdsService>(scene, options.ads);
+  scene.SetService<AdsService>(ads_.get());
   GameContent content = content_;
   scene.SetSceneList({{"main", [content](Scene& s) { BuildMainScene(s, content); }}});
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/app/engine.h"
+#include "engine/platform/local_ads_service.h"
 #include "game/scene/main_scene.h"
 
 namespace bv {
@@ -16,6 +17,8 @@ struct GameAppOptions {
   bool windowed = false;  // real audio and device; else silent audio and a recording device
   GameContent content;
   std::unique_ptr<PreferenceStore> prefs;  // required
+  LocalAdsSettings ads;                    // fill rate, load delay, forced outcome
+  std::unique_ptr<AdsService> adsService;  // instead of the local one (tests script it)
 };
 
 class GameApp {
@@ -30,6 +33,7 @@ class GameApp {
   PreferenceStore& Prefs() { return *prefs_; }
   AudioDevice& Audio() { return *audio_; }
   Device& GetDevice() { return *device_; }
+  AdsService& Ads() { return *ads_; }
 
   // Loads the main scene; false (with a log line) if it could not be loaded.
   bool Start();
@@ -39,6 +43,7 @@ class GameApp {
   Engine engine_;
   std::unique_ptr<AudioDevice> audio_;  // goes before the engine's scene
   std::unique_ptr<Device> device_;
+  std::unique_ptr<AdsService> ads_;
   GameContent content_;
 };
 

@@ -28,6 +28,7 @@
 #include "game/level/launcher_counter.h"
 #include "game/progress/game_manager.h"
 #include "game/progress/stage_catalogue.h"
+#include "game/scene/ads_panels.h"
 #include "game/scene/game_settings.h"
 #include "game/scene/menu_panels.h"
 #include "game/scene/ui_kit.h"
@@ -357,6 +358,7 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   gc.NextLevelBtn = ui.nextButton;
   ui.end->SetActive(false);
   ui.onPlaying->SetActive(false);
+  BuildAdvertPanels(scene, *ui.canvas, manager, gc, LoadGameSettings(content.settingsFile));
 }
 
 }  // namespace bv

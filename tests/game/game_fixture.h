@@ -14,6 +14,7 @@
 #include "engine/image/image.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/ui_layout.h"
 #include "game/generation/bricks_spawner.h"
 #include "game/level/game_controller.h"
 #include "game/progress/game_manager.h"
@@ -106,6 +107,32 @@ inline std::string OneStage(const std::vector<std::string>& maps, const std::str
   std::string levels;
   for (const auto& m : maps) levels += std::string(levels.empty() ? "" : ",") + "{\"LevelMap\":\"" + m + "\",\"AllSidePadding\":2}";
   return "{\"stages\":[{\"StageName\":\"Test\",\"Locked\":false,\"UnlockedLevels\":1" + extra + ",\"Levels\":[" + levels + "]}]}";
+}
+
+// One tick of `engine` whose input `feed` writes, after the tick's own clear of the last
+// frame's input.
+inline void TickWith(Engine& engine, std::function<void(Input&)> feed) {
+  struct Once : InputFeeder {
+    std::function<void(Input&)> f;
+    void Feed(Input& in) override { f(in); }
+  } once;
+  once.f = std::move(feed);
+  engine.SetInputFeeder(&once);
+  engine.Tick(false);
+  engine.SetInputFeeder(nullptr);
+}
+
+// A press at the centre of the active UI element `name` and its release a frame later, as a
+// player's click; fails the test when there is no such element on a canvas.
+inline void ClickElement(Engine& engine, const std::string& name) {
+  GameObject* g = engine.GetScene().Find(name);
+  ASSERT_NE(g, nullptr) << "no active element " << name;
+  const Input& in = engine.GetScene().GetInput();
+  Rect r = ScreenRect(*g, in.ScreenWidth(), in.ScreenHeight());
+  ASSERT_GT(r.width, 0) << name << " is not on a canvas";
+  PointerPosition p{r.x + r.width / 2, r.y + r.height / 2};
+  TickWith(engine, [p](Input& i) { i.PointerDownAt(p); });
+  TickWith(engine, [p](Input& i) { i.PointerUpAt(p); });
 }
 
 }  // namespace bv::test
