@@ -75,9 +75,13 @@ TEST(StageContent, CatalogueLoadsAndAgreesWithTheSources) {
       EXPECT_EQ(stage.GenerateType == GameStageGeneratorType::DamageByBrightess, src.mode == LevelMode::Brightness);
 
       // Every brick must be playable as read with its stage's settings: a counter above zero
-      // and a colour from its palette.
-      if (stage.GenerateType != GameStageGeneratorType::DamageByPixel || !level.LevelMap) continue;
+      // and, in colour stages, a colour from its palette.
+      if (!level.LevelMap) continue;
       PreviewOptions o;
+      o.brightness = stage.GenerateType == GameStageGeneratorType::DamageByBrightess;
+      o.minDamage = stage.MinMaxDamage.x;
+      o.maxDamage = stage.MinMaxDamage.y;
+      o.inverse = level.InverseDamage;
       o.damageMin = stage.DamageMin;
       LevelReading reading = ReadLevel(*level.LevelMap, level.MovementMap.get(), o);
       for (const PreviewCell& cell : reading.cells) {
