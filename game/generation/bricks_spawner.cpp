@@ -275,8 +275,8 @@ void BricksSpawner::Update() {
   const bool paused = controller && controller->Paused;
   const float dt = DeltaTime();
   if (!paused) MoveTick += MoveIdx ? -dt : dt;
-  // Sixty float steps of 1/60 land a few ulps short of an end, which would give every half
-  // swing a 61st frame; a residue far below one frame's step counts as the end itself.
+  // Kept within 0..1. Sixty float steps of 1/60 land a few ulps short of an end, which would
+  // give every half swing a 61st frame, so a residue far below one step counts as the end.
   constexpr float kEndResidue = 1e-4f;
   if (MoveTick > 1 - kEndResidue) MoveTick = 1;
   if (MoveTick < kEndResidue) MoveTick = 0;
