@@ -259,8 +259,9 @@ int32_t BricksSpawner::GetDamageByBrightness(float brightness) const {
   // quotient for NaN, also covers a brightness off that range: its infinite quotient would
   // not fit an int.
   const int32_t offset =
-      span == 0 ? 0
-                : static_cast<int32_t>((brightness - MinimumBrightnessFound) / span * static_cast<float>(range.y - range.x));
+      span == 0
+          ? 0
+          : static_cast<int32_t>((brightness - MinimumBrightnessFound) / span * static_cast<float>(range.y - range.x));
   return inverse ? range.x + offset : range.y - offset;
 }
 

@@ -9,13 +9,12 @@ namespace bv::test {
 namespace {
 
 const std::map<char, Px> kLegend = {
-    {'k', {51, 51, 51, 255}},    // brightness 0.2
+    {'k', {51, 51, 51, 255}},     // brightness 0.2
     {'g', {153, 153, 153, 255}},  // 0.6
     {'l', {204, 204, 204, 255}},  // 0.8
     {'w', {255, 255, 255, 255}},  // 1.0
     {'G', {100, 100, 100, 255}},  // grey and a colour of one brightness
-    {'C', {200, 100, 0, 255}},
-    {'R', {200, 60, 60, 255}},   {'9', {0, 0, 0, 255}},
+    {'C', {200, 100, 0, 255}},   {'R', {200, 60, 60, 255}}, {'9', {0, 0, 0, 255}},
 };
 
 Color BodyColour(Brick& b) {
@@ -152,7 +151,8 @@ TEST_F(Brightness, LabelsAreBlackAboveHalfAndWhiteAtOrBelowItInBrightnessStagesO
   Brick& light = *make({1, 1, 1, 1});
   Tick();
   EXPECT_EQ(LabelColour(light), templateLabel);
-  for (size_t i = 0; i < GC().RemainingBricks.Count(); ++i) EXPECT_EQ(LabelColour(*GC().RemainingBricks[i]), templateLabel);
+  for (size_t i = 0; i < GC().RemainingBricks.Count(); ++i)
+    EXPECT_EQ(LabelColour(*GC().RemainingBricks[i]), templateLabel);
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ TEST_F(Links, AnUnbreakableBrickHoldsTheUnbrokenRunAboveItAndNothingBeside) {
   const struct {
     int x, y;
     bool held;
-  } cases[] = {{2, 4, true}, {2, 5, true},  {2, 7, false}, {4, 4, true}, {4, 5, true},
-               {4, 6, true}, {4, 7, true},  {1, 4, false}, {3, 3, false}, {0, 0, false}};
+  } cases[] = {{2, 4, true}, {2, 5, true}, {2, 7, false}, {4, 4, true},  {4, 5, true},
+               {4, 6, true}, {4, 7, true}, {1, 4, false}, {3, 3, false}, {0, 0, false}};
   std::vector<Vector3> before;
   for (const auto& c : cases) {
     EXPECT_EQ(At(c.x, c.y).ConnectedWithUnbreakable, c.held) << c.x << "," << c.y;

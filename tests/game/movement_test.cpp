@@ -14,12 +14,12 @@ namespace {
 const std::map<char, Px> kLevel = {{'R', {200, 60, 60, 255}}, {'9', {0, 0, 0, 255}}, {'X', {40, 40, 40, 255}}};
 // Movement maps: the reference colours under the level tool's letters, '?' none of them, and
 // a..h plain distinct colours for maps whose reference slots overlap.
-const std::map<char, Px> kMove = {
-    {'L', {255, 0, 0, 255}},   {'R', {0, 255, 0, 255}},   {'F', {0, 0, 255, 255}}, {'B', {255, 255, 0, 255}},
-    {'q', {255, 0, 255, 255}}, {'e', {0, 255, 255, 255}}, {'z', {128, 0, 0, 255}}, {'c', {0, 128, 0, 255}},
-    {'?', {9, 9, 9, 255}},     {'a', {10, 20, 30, 255}},  {'b', {40, 50, 60, 255}}, {'d', {70, 80, 90, 255}},
-    {'f', {100, 110, 120, 255}}, {'g', {130, 140, 150, 255}}, {'h', {160, 170, 180, 255}},
-    {'i', {190, 200, 210, 255}}, {'j', {220, 230, 240, 255}}, {'k', {250, 5, 15, 255}}};
+const std::map<char, Px> kMove = {{'L', {255, 0, 0, 255}},     {'R', {0, 255, 0, 255}},     {'F', {0, 0, 255, 255}},
+                                  {'B', {255, 255, 0, 255}},   {'q', {255, 0, 255, 255}},   {'e', {0, 255, 255, 255}},
+                                  {'z', {128, 0, 0, 255}},     {'c', {0, 128, 0, 255}},     {'?', {9, 9, 9, 255}},
+                                  {'a', {10, 20, 30, 255}},    {'b', {40, 50, 60, 255}},    {'d', {70, 80, 90, 255}},
+                                  {'f', {100, 110, 120, 255}}, {'g', {130, 140, 150, 255}}, {'h', {160, 170, 180, 255}},
+                                  {'i', {190, 200, 210, 255}}, {'j', {220, 230, 240, 255}}};
 
 // The level tool's letters, indexed by BrickMovement value.
 char Letter(BrickMovement k) { return ".FBLReqcz"[static_cast<int>(k)]; }
@@ -412,7 +412,10 @@ TEST_F(Movement, MovementMapsOfOtherSizesAreReadByTheirNearestEdgePixels) {
       {"8 wide", {"R........", "9........", "RRRRRRRR."}, {"abdfghij", "........", "abdfghij"}, {"LRFBzeqc_"}},
       // Slots sharing a colour: the kind tested first wins, so left beats back-right and
       // forward-left beats forward-right.
-      {"shared colours", {"R........", "9........", "RRRRRR..."}, {"aRFB.zffa", ".........", "aRFBfz..."}, {"LRFBqz___"}},
+      {"shared colours",
+       {"R........", "9........", "RRRRRR..."},
+       {"aRFB.zffa", ".........", "aRFBfz..."},
+       {"LRFBqz___"}},
       // Narrower than the level: the bricks past its right edge read its last column.
       {"4 wide under 9", {"R........", "9........", "RRRRRRRRR"}, {"abdf", "....", "abdf"}, {"LRFBBBBBB"}},
       // Shorter than the level: the upper bricks read the reference row itself.
