@@ -16,7 +16,9 @@ class TextLabel : public Cloneable<TextLabel, Drawable> {
 
   std::string text;  // UTF-8; "\n" starts a new line
   Color color = Color::White();
-  float size = 0.5f;  // font size (em height) in world units; a digit is about 0.73 of it
+  // Font size (em height) in the object's own units: its lossy scale applies, so a label on
+  // a brick shrinks with the grid. A digit is about 0.73 of it.
+  float size = 0.5f;
   bool bold = true;
   // Drawn first, a little down and right, when not transparent: keeps a light label
   // readable on a light brick. Same batch, so it costs no draw call.

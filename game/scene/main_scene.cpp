@@ -89,7 +89,7 @@ GameObject& BuildBrickTemplate(Scene& scene, const char* name, Color body, bool 
     GameObject& text = scene.CreateTemplateChild(brick, "Counter");
     text.GetTransform().SetLocalPosition({0, 0.4f, 0});
     TextLabel& t = text.AddComponent<TextLabel>();
-    t.size = 0.55f;
+    t.size = 0.62f;  // of a cell: the label shrinks with the grid
     t.color = {1, 1, 1, 0.95f};
     t.shadowColor = {0, 0, 0, 0.55f};
   }

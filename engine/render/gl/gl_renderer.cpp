@@ -344,14 +344,16 @@ void GlRenderer::Impl::AddParticles(const ParticleSystem& p) {
 }
 
 void GlRenderer::Impl::AddLabel(const TextLabel& t, const View& view) {
-  if (t.text.empty() || t.size <= 0 || t.color.a <= 0) return;
+  const Vector3 scale = t.GetTransform().LossyScale();
+  const float size = t.size * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+  if (t.text.empty() || size <= 0 || t.color.a <= 0) return;
   Vector3 centre = t.GetTransform().Position();
   float depth = Dot(centre - view.position, view.forward);
   if (depth <= view.nearPlane) return;
   // Rasterise at about the size the label covers on screen, so it stays crisp.
   float worldPerPixel =
       2.0f * depth * std::tan(view.fieldOfView * std::numbers::pi_v<float> / 360.0f) / static_cast<float>(view.height);
-  float pixels = std::max(1.0f, t.size / worldPerPixel);
+  float pixels = std::max(1.0f, size / worldPerPixel);
   TextLayout layout = atlas.Layout(t.bold ? FontFace::Bold : FontFace::Regular, t.text, pixels);
   if (layout.quads.empty()) return;
   // Centre the inked part: digits sit above the middle of their line box.
