@@ -269,3 +269,23 @@ TEST_F(Menus, OnlyWebAddressesAreOpened) {
 
 }  // namespace
 }  // namespace bv::test
+
+namespace bv::test {
+namespace {
+
+TEST_F(Menus, SetSceneLoadsTheSceneAgainAtTheEndOfTheFrame) {
+  LaunchStages();
+  ObjectRef<GameController> before(&GC());
+  GC().Stages[0].UnlockedLevels = 4;  // in memory only, as after a clear before its save
+  S().FindObjectOfType<InterfaceScript>()->SetScene(0);
+  EXPECT_TRUE(before) << "still there until the frame ends";
+  Tick();
+  EXPECT_FALSE(before);
+  Tick();
+  ASSERT_NE(GameController::Find(S()), nullptr);
+  EXPECT_EQ(S().FindObjectsOfType<GameController>().size(), 1u);
+  EXPECT_EQ(GC().Stages[0].UnlockedLevels, 2) << "the new scene reads the stored progress";
+}
+
+}  // namespace
+}  // namespace bv::test
