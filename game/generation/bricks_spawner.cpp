@@ -169,44 +169,45 @@ Routine BricksSpawner::BuildLoop(bool brightness) {
   PossibleBricks.clear();
 }
 
-void BricksSpawner::CreatePixelBrick(const Vector3& entry) {
+Brick* BricksSpawner::CreateGridBrick(const Vector3& entry, int gridRows) {
   const GameObject* tmpl = brick.Get();
-  GameController* controller = Controller();
-  if (!tmpl || !controller || !CurrentLevel || !CurrentLevel->LevelMap) return;
+  if (!tmpl || !Controller() || !CurrentLevel || !CurrentLevel->LevelMap) return nullptr;
+  const int W = CurrentLevel->LevelMap->Width(), P = CurrentLevel->AllSidePadding;
+  Brick* b = CreateBrick(*tmpl, {entry.x + P * 0.5f + 0.5f, 0, entry.y - P * 0.5f - gridRows + 0.5f});
+  PlaceSpawner(static_cast<float>(W + P));
+  return b;
+}
+
+void BricksSpawner::Enlist(Brick& b, const Vector3& entry) {
   const Image& map = *CurrentLevel->LevelMap;
-  const int W = map.Width(), H = map.Height(), P = CurrentLevel->AllSidePadding;
-  const float x = entry.x, y = entry.y;
-  const float levelSize = static_cast<float>(W + P);
-  Brick* b = CreateBrick(*tmpl, {x + P * 0.5f + 0.5f, 0, y - P * 0.5f - (H - 2) + 0.5f});
-  PlaceSpawner(levelSize);
+  SetObjectColor(b.GetGameObject().ChildObject(0), map.Pixel(static_cast<int>(entry.x), static_cast<int>(entry.y)));
+  GameController* controller = Controller();
+  controller->RemainingBricks.Add(ObjectRef<Brick>(&b));
+  b.Spawner = this;
+  controller->ChangeBallSize(b.GetTransform().LocalScale().Magnitude() / 2.0f);
+}
+
+void BricksSpawner::CreatePixelBrick(const Vector3& entry) {
+  const int H = CurrentLevel && CurrentLevel->LevelMap ? CurrentLevel->LevelMap->Height() : 0;
+  Brick* b = CreateGridBrick(entry, H - 2);
   if (!b) return;
+  const int W = CurrentLevel->LevelMap->Width();
+  const float x = entry.x, y = entry.y;
   const size_t k = static_cast<size_t>(static_cast<int>(entry.z));
   b->Properties.Damage = (k < DamageValues.size() ? DamageValues[k] - CurrentStage->DamageMin : 1);
   BricksPosition[static_cast<size_t>(static_cast<int>(x + y * static_cast<float>(W)))] = ObjectRef<Brick>(b);
   b->BrickPosition = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
-  SetObjectColor(b->GetGameObject().ChildObject(0), map.Pixel(static_cast<int>(x), static_cast<int>(y)));
-  controller->RemainingBricks.Add(ObjectRef<Brick>(b));
   SetBrickMovement(static_cast<int>(x), static_cast<int>(y), *b);
   b->Properties.MoveDistance = 1;
-  b->Spawner = this;
-  controller->ChangeBallSize(b->GetTransform().LocalScale().Magnitude() / 2.0f);
+  Enlist(*b, entry);
 }
 
 void BricksSpawner::CreateBrightnessBrick(const Vector3& entry) {
-  const GameObject* tmpl = brick.Get();
-  GameController* controller = Controller();
-  if (!tmpl || !controller || !CurrentLevel || !CurrentLevel->LevelMap) return;
-  const Image& map = *CurrentLevel->LevelMap;
-  const int W = map.Width(), H = map.Height(), P = CurrentLevel->AllSidePadding;
-  const float x = entry.x, y = entry.y;
-  Brick* b = CreateBrick(*tmpl, {x + P * 0.5f + 0.5f, 0, y - P * 0.5f - H + 0.5f});
-  PlaceSpawner(static_cast<float>(W + P));
+  const int H = CurrentLevel && CurrentLevel->LevelMap ? CurrentLevel->LevelMap->Height() : 0;
+  Brick* b = CreateGridBrick(entry, H);
   if (!b) return;
   b->Properties.Damage = GetDamageByBrightness(entry.z);
-  SetObjectColor(b->GetGameObject().ChildObject(0), map.Pixel(static_cast<int>(x), static_cast<int>(y)));
-  controller->RemainingBricks.Add(ObjectRef<Brick>(b));
-  b->Spawner = this;
-  controller->ChangeBallSize(b->GetTransform().LocalScale().Magnitude() / 2.0f);
+  Enlist(*b, entry);
 }
 
 void BricksSpawner::StopGenerate() {

@@ -60,6 +60,12 @@ class BricksSpawner : public Cloneable<BricksSpawner, Behaviour> {
   Routine BuildLoop(bool brightness);
   void PlaceSpawner(float levelSize);
   Brick* CreateBrick(const GameObject& tmpl, Vector3 localPosition);
+  // A copy of the brick template in cell (entry.x, entry.y) of a grid of `gridRows` rows,
+  // with the spawner placed for the level; null without a template or map.
+  Brick* CreateGridBrick(const Vector3& entry, int gridRows);
+  // The steps both modes end a brick with: its pixel's colour, the controller's list, the
+  // link back to this spawner, and the ball size.
+  void Enlist(Brick& b, const Vector3& entry);
   void CreatePixelBrick(const Vector3& entry);
   void CreateBrightnessBrick(const Vector3& entry);
   GameController* Controller() const;
