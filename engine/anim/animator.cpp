@@ -90,7 +90,21 @@ const std::string& Animator::CurrentState() const {
 
 // --- Playing -----------------------------------------------------------------------------
 
+namespace {
+// Every animator enabled at least once and not yet destroyed, in the order they were first
+// enabled. The system walks this instead of searching the scene's components every tick,
+// which cost as much as the physics step in a full volley.
+std::vector<ObjectRef<Animator>>& Registry() {
+  static std::vector<ObjectRef<Animator>> animators;
+  return animators;
+}
+}  // namespace
+
 void Animator::OnEnable() {
+  if (!registered_.in) {
+    Registry().emplace_back(this);
+    registered_.in = true;
+  }
   pending_.clear();
   current_.reset();
   time_ = 0;
@@ -186,9 +200,16 @@ void Animator::Fire(const AnimationClip& clip, const std::string& method) {
 }
 
 void AnimatorSystem::Advance(Scene& scene) {
-  // Destroys wait for the end of the frame, so every animator found stays valid here;
+  std::vector<ObjectRef<Animator>>& all = Registry();
+  std::erase_if(all, [](const ObjectRef<Animator>& a) { return !a; });
+  // By index and up to today's count: an event may enable a new animator, which starts
+  // next frame. Destroys wait for the end of the frame, so every animator stays valid here;
   // one deactivated by another's event is skipped by Animator::Advance itself.
-  for (Animator* animator : scene.FindObjectsOfType<Animator>()) animator->Advance(kTickSeconds);
+  const size_t count = all.size();
+  for (size_t i = 0; i < count; ++i) {
+    Animator* animator = all[i].Get();
+    if (animator && &animator->GetScene() == &scene) animator->Advance(kTickSeconds);
+  }
 }
 
 }  // namespace bv

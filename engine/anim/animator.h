@@ -76,6 +76,13 @@ class Animator : public Cloneable<Animator> {
   bool wantDefault_ = true;
   unsigned restarts_ = 0;  // bumped by OnEnable, so a handler's re-activation is noticed
   std::set<std::string> warned_;
+  // Whether the system's list holds this animator; a copy starts out of it.
+  struct Registration {
+    bool in = false;
+    Registration() = default;
+    Registration(const Registration&) {}
+    Registration& operator=(const Registration&) { return *this; }
+  } registered_;
 };
 
 }  // namespace bv

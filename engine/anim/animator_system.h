@@ -1,6 +1,7 @@
 #pragma once
 // Fills the tick's animation slot (7): advances every animator on an active object by one
-// tick. Install it with Engine::SetAnimation(std::make_unique<AnimatorSystem>()).
+// tick, in the order they were first enabled. Install it with
+// Engine::SetAnimation(std::make_unique<AnimatorSystem>()).
 #include "engine/scene/systems.h"
 
 namespace bv {
