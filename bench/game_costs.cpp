@@ -34,30 +34,7 @@ Image SquareMap(int side) {
   return Image::FromRgba8(side, side, std::move(px));
 }
 
-struct Game {
-  std::filesystem::path dir;
-  std::unique_ptr<GameApp> app;
-};
-
-Game MakeGame(const std::string& name, const Image& map, std::unique_ptr<PreferenceStore> store) {
-  Game g;
-  g.dir = ScratchDir(name);
-  std::string err;
-  SavePng(map, g.dir / "map.png", &err);
-  std::ofstream(g.dir / "stages.json") << R"({"stages":[{"StageName":"Bench","Locked":false,"UnlockedLevels":1,)"
-                                       << R"("Levels":[{"LevelMap":"map.png","AllSidePadding":2}]}]})";
-  store->SetString("Privacy Policy", "SET");
-  GameAppOptions o;
-  o.content.catalogueFile = g.dir / "stages.json";
-  o.content.soundsDir = DefaultAssetsDir() / "sounds";
-  o.prefs = std::move(store);
-  g.app = std::make_unique<GameApp>(std::move(o));
-  if (!g.app->Start()) g.app.reset();
-  return g;
-}
-
 void BM_BuildMap128(benchmark::State& state) {
-  SetLogEcho(false);
   Game g = MakeGame("map128", SquareMap(128), std::make_unique<MemoryPreferenceStore>());
   if (!g.app) return state.SkipWithError("no game");
   g.app->GetEngine().Tick(false);  // the level is prepared: the spawner has its level
@@ -77,7 +54,6 @@ void BM_BuildMap128(benchmark::State& state) {
 BENCHMARK(BM_BuildMap128)->Unit(benchmark::kMillisecond);
 
 void BM_SaveStageData(benchmark::State& state) {
-  SetLogEcho(false);
   const auto dbDir = ScratchDir("store");
   Game g = MakeGame("save", BrickMap(20), SqlitePreferenceStore::Open(dbDir / "preferences.db"));
   if (!g.app) return state.SkipWithError("no game");

@@ -54,30 +54,44 @@ inline Image BrickMap(int bricks) {
   return Image::FromRgba8(w, h, std::move(px));
 }
 
-struct Volley {
+// The game started on a one-level catalogue of `map` in a scratch folder; `stageExtra`
+// adds settings to the stage (",\"BallCountAdd\":7"). Null `app` when it failed.
+struct Game {
   std::filesystem::path dir;
   std::unique_ptr<GameApp> app;
+};
+
+inline Game MakeGame(const std::string& name, const Image& map, std::unique_ptr<PreferenceStore> store,
+                     const std::string& stageExtra = "") {
+  SetLogEcho(false);
+  Game g;
+  g.dir = ScratchDir(name);
+  std::string err;
+  if (!SavePng(map, g.dir / "map.png", &err)) return g;
+  std::ofstream(g.dir / "stages.json") << R"({"stages":[{"StageName":"Bench","Locked":false,"UnlockedLevels":1)"
+                                       << stageExtra << R"(,"Levels":[{"LevelMap":"map.png","AllSidePadding":2}]}]})";
+  store->SetString("Privacy Policy", "SET");  // a later run: no first-run notice over the field
+  GameAppOptions o;
+  o.content.catalogueFile = g.dir / "stages.json";
+  o.content.soundsDir = DefaultAssetsDir() / "sounds";
+  o.prefs = std::move(store);
+  g.app = std::make_unique<GameApp>(std::move(o));
+  if (!g.app->Start()) g.app.reset();
+  return g;
+}
+
+struct Volley : Game {
   GameController* gc = nullptr;
 };
 
 // The game with the level built and every ball in flight. Null `app` when it failed.
 inline Volley MakeVolley(int balls, int bricks) {
-  SetLogEcho(false);
   Volley v;
-  v.dir = ScratchDir(std::to_string(balls) + "_" + std::to_string(bricks));
-  std::string err;
-  if (!SavePng(BrickMap(bricks), v.dir / "map.png", &err)) return v;
-  std::ofstream(v.dir / "stages.json") << R"({"stages":[{"StageName":"Bench","Locked":false,"UnlockedLevels":1,)"
-                                       << "\"BallCountAdd\":" << balls - 50 << ",\"DamageMin\":-1000000,"
-                                       << R"("Levels":[{"LevelMap":"map.png","AllSidePadding":2}]}]})";
-  auto store = std::make_unique<MemoryPreferenceStore>();
-  store->SetString("Privacy Policy", "SET");
-  GameAppOptions o;
-  o.content.catalogueFile = v.dir / "stages.json";
-  o.content.soundsDir = DefaultAssetsDir() / "sounds";
-  o.prefs = std::move(store);
-  v.app = std::make_unique<GameApp>(std::move(o));
-  if (!v.app->Start()) return {};
+  static_cast<Game&>(v) =
+      MakeGame(std::to_string(balls) + "_" + std::to_string(bricks), BrickMap(bricks),
+               std::make_unique<MemoryPreferenceStore>(),
+               ",\"BallCountAdd\":" + std::to_string(balls - 50) + ",\"DamageMin\":-1000000");
+  if (!v.app) return v;
   Engine& engine = v.app->GetEngine();
   v.gc = GameController::Find(v.app->GetScene());
   GameController& gc = *v.gc;
@@ -93,7 +107,10 @@ inline Volley MakeVolley(int balls, int bricks) {
   engine.SetInputFeeder(&bot);
   for (long i = 0; i < 20L * bricks + 3000 && !gc.WaitForBalls; ++i) engine.Tick(false);
   engine.SetInputFeeder(nullptr);
-  if (!gc.WaitForBalls) return {};
+  if (!gc.WaitForBalls) {
+    v.app.reset();
+    return v;
+  }
 
   // All at once instead of one every 0.1 s, on headings fanned from left to right.
   gc.StopRoutine(gc.ShootRoutine);
