@@ -298,7 +298,10 @@ Vector3 Bot::ChooseDirection(GameController& gc) const {
   const Vector3 origin = gc.ShootLineRenderer->GetTransform().Position();
   float best = -1e9f;
   Vector3 bestDir = Vector3::Forward();
-  for (float deg = kMinAimDegrees; deg <= kMaxAimDegrees + 1e-3f; deg += kAimStepDegrees) {
+  // A retry plays the level exactly as before unless something differs: each attempt
+  // samples the candidates between the last attempt's.
+  const float offset = std::fmod(static_cast<float>(attempts_) * 0.7f, kAimStepDegrees);
+  for (float deg = kMinAimDegrees + offset; deg <= kMaxAimDegrees + 1e-3f; deg += kAimStepDegrees) {
     const float a = deg * 3.14159265f / 180.0f;
     const Vector3 d{std::cos(a), 0, std::sin(a)};
     // Ties go to the shot nearest straight ahead: it stays longest among the bricks.
@@ -484,7 +487,9 @@ void Bot::CheckEveryTick(GameController& gc) {
     level_.stageName = gc.Stages[static_cast<size_t>(gc.CurrentStage)].StageName;
     levelStartTick_ = ticks_;
   }
-  if (gc.ArrivedBallCount > gc.BallStartCount)
+  // Between volleys the count is what the last one reached; a level of fewer balls may
+  // follow one of more, and the next release starts the count again.
+  if (gc.WaitForBalls && gc.ArrivedBallCount > gc.BallStartCount)
     Problem("ArrivedBallCount " + std::to_string(gc.ArrivedBallCount) + " is above BallStartCount " +
             std::to_string(gc.BallStartCount));
   // A loss destroys the balls in flight, so the rest holds only while the level goes on.

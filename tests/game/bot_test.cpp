@@ -126,6 +126,8 @@ struct Fault {
   const char* reported;  // empty: nothing may be reported
 };
 
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
 class BotChecks : public BotPlay, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(BotChecks, ReportBrokenBookkeeping) {
