@@ -9,21 +9,36 @@ namespace {
 
 using nlohmann::json;
 
+// What authored numbers may be. Counters (palette values less DamageMin, the brightness
+// range) stay far inside 32 bits; a volley's balls are made at once; a level's padding is
+// added to its width in cells.
+constexpr long long kCounterLimit = 1000000;
+constexpr long long kMinBallCountAdd = -49;  // a volley keeps at least one ball
+constexpr long long kMaxBallCountAdd = 10000;
+constexpr long long kMaxPadding = 1000;
+
 // Reads an optional member of the expected kind; a wrong kind is a problem, not a crash.
 class EntryReader {
  public:
   EntryReader(const json& j, std::string where, std::vector<std::string>& problems)
       : j_(j), where_(std::move(where)), problems_(problems) {}
 
+  // Integers must also lie within [lo, hi]: counts and counters far outside what a level
+  // uses would overflow the game's 32-bit arithmetic on them.
   template <class T>
-  void Read(const char* key, T& out) {
+  void Read(const char* key, T& out, long long lo = INT32_MIN, long long hi = INT32_MAX) {
     if (!j_.contains(key) || j_[key].is_null()) return;
     const json& v = j_[key];
     bool ok = false;
     if constexpr (std::is_same_v<T, bool>) {
       ok = v.is_boolean();
     } else if constexpr (std::is_integral_v<T>) {
-      ok = v.is_number_integer() && v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX;
+      if (v.is_number_integer() && !InRange(v, lo, hi)) {
+        Problem(std::string("\"") + key + "\" is outside " + std::to_string(lo) + ".." + std::to_string(hi) +
+                "; the default is used");
+        return;
+      }
+      ok = v.is_number_integer();
     } else {
       ok = v.is_string();
     }
@@ -31,6 +46,12 @@ class EntryReader {
       out = v.get<T>();
     else
       Problem(std::string("\"") + key + "\" has the wrong type; the default is used");
+  }
+
+  // An integer beyond the signed 64-bit range reads as unsigned; it is out of any range here.
+  static bool InRange(const json& v, long long lo, long long hi) {
+    if (v.is_number_unsigned()) return v.get<unsigned long long>() <= static_cast<unsigned long long>(hi);
+    return v.get<long long>() >= lo && v.get<long long>() <= hi;
   }
 
   void Problem(const std::string& what) { problems_.push_back(where_ + ": " + what); }
@@ -62,7 +83,7 @@ GameLevel ReadLevel(const json& j, const std::filesystem::path& base, EntryReade
   std::string map, movement;
   r.Read("LevelMap", map);
   r.Read("MovementMap", movement);
-  r.Read("AllSidePadding", level.AllSidePadding);
+  r.Read("AllSidePadding", level.AllSidePadding, INT32_MIN, kMaxPadding);
   r.Read("InverseDamage", level.InverseDamage);
   level.LevelMapPath = map;
   if (map.empty())
@@ -85,8 +106,8 @@ GameStage ReadStage(const json& j, const std::filesystem::path& base, EntryReade
     return s;
   }
   r.Read("StageName", s.StageName);
-  r.Read("DamageMin", s.DamageMin);
-  r.Read("BallCountAdd", s.BallCountAdd);
+  r.Read("DamageMin", s.DamageMin, -kCounterLimit, kCounterLimit);
+  r.Read("BallCountAdd", s.BallCountAdd, kMinBallCountAdd, kMaxBallCountAdd);
   r.Read("Locked", s.Locked);
   r.Read("UnlockedLevels", s.UnlockedLevels);
   std::string type = "DamageByPixel";
@@ -103,10 +124,12 @@ GameStage ReadStage(const json& j, const std::filesystem::path& base, EntryReade
   }
   if (j.contains("MinMaxDamage")) {
     const json& m = j["MinMaxDamage"];
-    if (m.is_array() && m.size() == 2 && m[0].is_number_integer() && m[1].is_number_integer())
+    if (m.is_array() && m.size() == 2 && m[0].is_number_integer() && m[1].is_number_integer() &&
+        EntryReader::InRange(m[0], -kCounterLimit, kCounterLimit) && EntryReader::InRange(m[1], -kCounterLimit, kCounterLimit))
       s.MinMaxDamage = {m[0].get<int32_t>(), m[1].get<int32_t>()};
     else
-      r.Problem("\"MinMaxDamage\" is not a pair of integers; (10, 30) is used");
+      r.Problem("\"MinMaxDamage\" is not a pair of integers within " + std::to_string(kCounterLimit) +
+                " either way; (10, 30) is used");
   }
   if (j.contains("AdsUnlockedLevels")) {
     const json& a = j["AdsUnlockedLevels"];
