@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Measures the difficulty curve: the bot plays every level of every stage once per screen size
+# Measures the difficulty curve: the bot plays the whole catalogue once per screen size, as a new
+# player would in one sitting (stage 1 open, each later stage opened by clearing the one before),
 # and the results come out as the Markdown table of docs/difficulty.md.
 #
 #   tools/measure_difficulty.sh [--build DIR] [--content DIR] [--sizes "WxH ..."]
-#                               [--stages "1 2 ..."] [--bound VOLLEYS] [--jobs N] [--raw DIR]
+#                               [--bound VOLLEYS] [--jobs N] [--raw DIR]
 #
-# The bot always starts at the first level of the catalogue, so each stage is played from a
-# catalogue of its own: a copy of the stage, open, with the content's level images. The game
-# and the bot are deterministic, so a rerun gives the same table; what varies between the runs
-# of one level is the screen size, which moves the camera and with it every aim the bot takes.
+# The game and the bot are deterministic, so a rerun gives the same table. What varies between
+# the runs of one level is the screen size, which moves the camera and with it every aim the bot
+# takes. One sitting matters: the end line keeps the place that earlier builds gave it, so a
+# level plays as it does after the levels before it. No advert ever loads (--ads-fill 0): one
+# shown over the field while the bot aims would change its shot.
 #
 # Exit status 1 when some level was lost or took more volleys than the bound in some run.
 set -euo pipefail
@@ -16,8 +18,7 @@ cd "$(dirname "$0")/.."
 
 build=build
 content=assets
-sizes="720x1280 720x1440 1080x2340 750x1334 800x1280 1080x2400 720x1520 1200x1920"
-stages=""
+sizes="720x1280 720x1440 1080x2340 750x1334 800x1280 1080x2400 720x1520 1200x1920 1080x1920 640x1136 1440x3200 900x1600 600x1280 1000x2000"
 bound=25
 jobs=$(nproc 2>/dev/null || echo 2)
 raw=""
@@ -26,11 +27,10 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --content) content=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
-    --stages) stages=$2; shift 2 ;;
     --bound) bound=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --raw) raw=$2; shift 2 ;;
-    -h|--help) sed -n 2,13p "$0"; exit 0 ;;
+    -h|--help) sed -n 2,14p "$0"; exit 0 ;;
     *) echo "measure_difficulty: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -43,82 +43,46 @@ done
 content=$(cd "$content" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-[ -n "$raw" ] && mkdir -p "$raw"
 
-count=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["stages"]))' "$content/stages.json")
-[ -n "$stages" ] || stages=$(seq 1 "$count")
+levels=$(python3 -c 'import json,sys; print(sum(len(s["Levels"]) for s in json.load(open(sys.argv[1]))["stages"]))' \
+  "$content/stages.json")
 
-# One catalogue per stage: a warm-up stage of one single-brick level, then the stage itself,
-# locked as a new player finds it, so clearing the warm-up opens it. The warm-up puts the end
-# line where it stands after any first level of a session (the first build of a run aligns it
-# from the scene's placement of the grid, a little lower than every later build does).
-for s in $stages; do
-  d=$work/stage$s
-  mkdir -p "$d"
-  for entry in "$content"/*; do
-    [ "$(basename "$entry")" = stages.json ] || ln -s "$entry" "$d/"
-  done
-  python3 - "$content" "$s" "$d" <<'EOF'
-import json, os, struct, sys
-content, number, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-stage = json.load(open(os.path.join(content, "stages.json")))["stages"][number - 1]
-first = stage["Levels"][0]
-with open(os.path.join(content, first["LevelMap"]), "rb") as png:
-    width = struct.unpack(">I", png.read(24)[16:20])[0]
-brightness = stage["GenerateType"] == "DamageByBrightess"
-row = " ".join(["w"] + ["."] * (width - 1))
-src = ["name: warmup", f"padding: {first['AllSidePadding']}"]
-src += ["mode: brightness", "palette:", "  w = #ffffff", "picture:"] if brightness else ["palette:", "  w = #ffffff 5", "grid:"]
-open(os.path.join(out, "warmup.txt"), "w").write("\n".join(src + ["  " + row]) + "\n")
-warmup = dict(stage, StageName="Warm-up", DamageMin=0, Locked=False, UnlockedLevels=1, AdsUnlockedLevels=[],
-              Levels=[{"LevelMap": "warmup.png", "AllSidePadding": first["AllSidePadding"], "InverseDamage": False}])
-stage.update(Locked=True, UnlockedLevels=0, AdsUnlockedLevels=[])
-json.dump({"stages": [warmup, stage]}, open(os.path.join(out, "stages.json"), "w"), indent=1)
-EOF
-  "$tool" build "$d/warmup.txt" "$d" >/dev/null
-done
+# The runs are independent: run them side by side, each with a fresh data folder.
+for size in $sizes; do echo "$size"; done | xargs -P "$jobs" -I{} sh -c '
+  mkdir -p "$0/data-{}"
+  "$1" --headless --bot --ads-fill 0 --levels "$2" --size {} --content "$3" --data-dir "$0/data-{}" \
+    > "$0/run-{}.txt" 2>&1 || true
+' "$work" "$game" "$levels" "$content"
+if [ -n "$raw" ]; then
+  mkdir -p "$raw"
+  cp "$work"/run-*.txt "$raw"/
+fi
 
-# Every (stage, size) run is independent: run them side by side. No advert ever loads
-# (--ads-fill 0): one shown over the field while the bot aims would change its shot.
-for s in $stages; do
-  levels=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["stages"][1]["Levels"]))' "$work/stage$s/stages.json")
-  for size in $sizes; do
-    echo "$s $size $((levels + 1))"
-  done
-done | xargs -P "$jobs" -L 1 sh -c '
-  s=$1 size=$2 levels=$3
-  mkdir -p "'"$work"'/data-$s-$size"
-  "'"$game"'" --headless --bot --ads-fill 0 --levels "$levels" --size "$size" --content "'"$work"'/stage$s" \
-    --data-dir "'"$work"'/data-$s-$size" > "'"$work"'/run-$s-$size.txt" 2>&1 || true
-' sh
-
-[ -n "$raw" ] && cp "$work"/run-*.txt "$raw"/
-
-python3 - "$content" "$tool" "$bound" "$work" "$stages" "$sizes" <<'EOF'
+python3 - "$content" "$tool" "$bound" "$work" "$sizes" <<'EOF'
 import json, os, re, statistics, subprocess, sys
 
 content, tool, bound, work = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-stage_numbers = [int(s) for s in sys.argv[5].split()]
-sizes = sys.argv[6].split()
+sizes = sys.argv[5].split()
 catalogue = json.load(open(os.path.join(content, "stages.json")))["stages"]
 src_dir = os.path.join(content, "levels", "src")
-
-# Stage 2 of each run is the measured stage; stage 1 is the warm-up.
-line_re = re.compile(r'^bot: stage 2 "[^"]*" level (\d+): (clear|lose|stuck), (\d+) volleys')
+line_re = re.compile(r'^bot: stage (\d+) "[^"]*" level (\d+): (clear|lose|stuck), (\d+) volleys')
 
 def describe(level_map):
-    """The level's one-line title: the first comment line of its source, after 'level N:'."""
+    """The level's file name and a short title: its source's first sentence, to the first comma."""
     name = os.path.splitext(os.path.basename(level_map))[0]
     path = os.path.join(src_dir, name + ".txt")
-    title = ""
-    if os.path.exists(path):
-        first = open(path).readline().lstrip("# ").strip()
-        title = re.sub(r"^Stage \d+, level \d+:\s*", "", first)
-        title = re.split(r"[.,;:]", title)[0]
-    return name, title
+    if not os.path.exists(path):
+        return name, ""
+    comment = []
+    for line in open(path):
+        if not line.startswith("#"):
+            break
+        comment.append(line.lstrip("# ").strip())
+    text = re.sub(r"^Stage \d+, level \d+:\s*", "", " ".join(comment))
+    return name, re.split(r"[.,;:]", text)[0]
 
 def read_level(stage, level):
-    """Bricks, counter range and moving bricks as the game reads the images."""
+    """Bricks, counter range, moving and unbreakable bricks, as the game reads the images."""
     args = [tool, "preview", os.path.join(content, level["LevelMap"])]
     if level.get("MovementMap"):
         args.append(os.path.join(content, level["MovementMap"]))
@@ -130,35 +94,29 @@ def read_level(stage, level):
         args += ["--damage-min", str(stage["DamageMin"])]
     out = subprocess.run(args, capture_output=True, text=True).stdout
     m = re.search(r"(\d+) breakable bricks \(counters (-?\d+)\.\.(-?\d+), (\d+) moving\), (\d+) unbreakable", out)
-    if not m:
-        return "?", "?", "?", "?"
-    return int(m[1]), f"{m[2]}..{m[3]}", int(m[4]), int(m[5])
+    return (int(m[1]), f"{m[2]}..{m[3]}", int(m[4]), int(m[5])) if m else ("?", "?", "?", "?")
 
-failures = []
+# attempts[size][(stage, level)] = [(outcome, volleys), ...] in the order played
+attempts = {}
+for size in sizes:
+    runs = attempts[size] = {}
+    for line in open(os.path.join(work, f"run-{size}.txt")):
+        if m := line_re.match(line):
+            runs.setdefault((int(m[1]), int(m[2])), []).append((m[3], int(m[4])))
+
+failures, summaries = [], []
 print(f"Runs per level: {len(sizes)}, one per screen size ({', '.join(sizes)}). "
       f"Bound: cleared at the first attempt in at most {bound} volleys.\n")
 print("| Stage | Level | Name | Bricks | Unbreakable | Moving | Counters | Volleys per run | Mean | Result |")
 print("|---|---|---|---|---|---|---|---|---|---|")
-summaries = []
-for s in stage_numbers:
-    stage = catalogue[s - 1]
-    # attempts[level] = [(outcome, volleys) per attempt] for each size
-    runs = []
-    for size in sizes:
-        attempts = {}
-        path = os.path.join(work, f"run-{s}-{size}.txt")
-        for line in open(path):
-            m = line_re.match(line)
-            if m:
-                attempts.setdefault(int(m[1]), []).append((m[2], int(m[3])))
-        runs.append(attempts)
+for s, stage in enumerate(catalogue, start=1):
     means = []
     for i, level in enumerate(stage["Levels"], start=1):
         name, title = describe(level["LevelMap"])
         bricks, counters, moving, unbreakable = read_level(stage, level)
         volleys, notes = [], []
-        for size, attempts in zip(sizes, runs):
-            a = attempts.get(i)
+        for size in sizes:
+            a = attempts[size].get((s, i))
             if not a:
                 volleys.append(None)
                 notes.append(f"not played at {size}")
@@ -176,9 +134,8 @@ for s in stage_numbers:
         result = "clear" if not notes else "; ".join(notes)
         if notes:
             failures.append(f"stage {s} level {i}: {result}")
-        label = f"{name} {title}".strip()
         shown = " / ".join("-" if v is None else str(v) for v in volleys)
-        print(f"| {s} {stage['StageName']} | {i} | {label} | {bricks} | {unbreakable} | {moving} | {counters} "
+        print(f"| {s} {stage['StageName']} | {i} | {name} {title} | {bricks} | {unbreakable} | {moving} | {counters} "
               f"| {shown} | {mean:.1f} | {result} |")
     summaries.append((s, stage, means))
 

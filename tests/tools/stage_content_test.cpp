@@ -58,6 +58,13 @@ TEST(StageContent, CatalogueLoadsAndAgreesWithTheSources) {
   EXPECT_FALSE(first.Locked);
   EXPECT_EQ(first.UnlockedLevels, 1);
   EXPECT_EQ(first.GenerateType, GameStageGeneratorType::DamageByPixel);
+  // A new player finds every later stage shut, to be opened by clearing the one before it.
+  for (size_t i = 1; i < c.stages.size(); ++i) {
+    SCOPED_TRACE(c.stages[i].StageName);
+    EXPECT_TRUE(c.stages[i].Locked);
+    EXPECT_EQ(c.stages[i].UnlockedLevels, 0);
+    EXPECT_TRUE(c.stages[i].AdsUnlockedLevels.empty());
+  }
 
   std::map<std::string, BuiltLevel> byFile;
   for (const fs::path& src : Sources())
@@ -84,10 +91,19 @@ TEST(StageContent, CatalogueLoadsAndAgreesWithTheSources) {
       o.inverse = level.InverseDamage;
       o.damageMin = stage.DamageMin;
       LevelReading reading = ReadLevel(*level.LevelMap, level.MovementMap.get(), o);
+      float lightest = 0, darkest = 1;
       for (const PreviewCell& cell : reading.cells) {
         if (!cell.brick || cell.unbreakable) continue;
         EXPECT_GT(cell.counter, 0);
         EXPECT_FALSE(cell.offPalette);
+        lightest = std::max(lightest, cell.colour.Brightness());
+        darkest = std::min(darkest, cell.colour.Brightness());
+      }
+      // Colour levels draw every counter in white: a near-white brick hides it, and a very dark
+      // one is lost against the floor. Brightness levels pick each counter's colour themselves.
+      if (!o.brightness) {
+        EXPECT_LE(lightest, 0.82f) << "a brick too light for its white counter";
+        EXPECT_GE(darkest, 0.30f) << "a brick too dark to see on the floor";
       }
     }
 }
