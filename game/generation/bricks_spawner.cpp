@@ -147,7 +147,11 @@ Routine BricksSpawner::BuildLoop(bool brightness) {
   // Keep a whole number of cells between the grid's origin and the end line.
   if (GameObject* endLine = CubeEndLine.Get()) {
     Transform& e = endLine->GetTransform();
-    float dis = std::fmod(GetTransform().Position().z - e.Position().z, GetTransform().LocalScale().z);
+    const float cell = GetTransform().LocalScale().z;
+    float dis = std::fmod(GetTransform().Position().z - e.Position().z, cell);
+    // An end line already a whole number of cells away can come out a hair short of one
+    // cell in floats; moving it by that would creep it a cell up the field at every build.
+    if (std::fabs(std::fabs(dis) - std::fabs(cell)) < 1e-4f * std::fabs(cell)) dis = 0;
     e.SetPosition(e.Position() + Vector3::Forward() * dis);
   }
   for (int i = static_cast<int>(PossibleBricks.size()) - 1; i >= 0; --i) {

@@ -156,3 +156,24 @@ TEST_F(GameFixture, AnUnknownGenerateTypeIsReportedAndBuildsNothing) {
 
 }  // namespace
 }  // namespace bv::test
+
+namespace bv::test {
+namespace {
+
+TEST_F(GameFixture, RebuildingALevelLeavesAnAlignedEndLineWhereItIs) {
+  // Unbreakable bricks place the spawner before the alignment, as in shipped levels.
+  SaveMap("m.png", DrawMap({"R.......X", "1........", "R..X.....", ".........", "........."}, kLegend));
+  WriteCatalogue(OneStage({"m.png"}));
+  Launch();
+  std::vector<float> lines;
+  for (int build = 0; build < 8; ++build) {
+    GC().PlayLevel(0, 0, true);
+    Spawner().GenerateBricks();
+    TickUntil([&] { return !GC().WaitForBricks; });
+    lines.push_back(GC().CubeEndLine->GetTransform().Position().z);
+  }
+  for (size_t i = 1; i < lines.size(); ++i) EXPECT_NEAR(lines[i], lines[0], 1e-3f) << "build " << i;
+}
+
+}  // namespace
+}  // namespace bv::test
