@@ -1,6 +1,8 @@
 // Turn resolution and level outcome: counting returned balls, the clear and the loss, and
 // folding video-opened levels into a stage's open range.
 #include <algorithm>
+#include <cstdint>
+#include <set>
 
 #include "engine/audio/audio_source.h"
 #include "engine/anim/animator.h"
@@ -105,16 +107,14 @@ void GameController::EndLevel() {
   }
 }
 
-void GameController::CheckAdsUnlockedLevels(int StageId, int LevelId) {
+void GameController::CheckAdsUnlockedLevels(int StageId, int) {
   if (StageId < 0 || StageId >= static_cast<int>(Stages.size())) return;
   GameStage& S = Stages[static_cast<size_t>(StageId)];
-  for (int32_t level : S.AdsUnlockedLevels) {
-    if (level == S.UnlockedLevels) {
-      S.UnlockedLevels += 1;
-      CheckAdsUnlockedLevels(StageId, LevelId);
-      return;
-    }
-  }
+  // Each absorbed entry lets the next one in, as a nested call per entry would; done as a
+  // loop over a set, since the list comes from the store and may be long (a call per entry
+  // ran out of stack, a walk per entry took seconds) or reach the top of the int range.
+  const std::set<int32_t> opened(S.AdsUnlockedLevels.begin(), S.AdsUnlockedLevels.end());
+  while (S.UnlockedLevels < INT32_MAX && opened.count(S.UnlockedLevels)) S.UnlockedLevels += 1;
 }
 
 }  // namespace bv
