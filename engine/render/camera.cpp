@@ -12,9 +12,13 @@ float Aspect(int w, int h) { return h > 0 ? static_cast<float>(w) / static_cast<
 }  // namespace
 
 Camera* Camera::Main(const Scene& scene) {
-  for (GameObject* g : scene.FindGameObjectsWithTag("MainCamera"))
-    for (Camera* c : g->GetComponents<Camera>())
-      if (c->IsEnabled()) return c;
+  // Walked in place, without the lists a tag search and a component search would make:
+  // game code asks for the main camera at every brick hit.
+  for (GameObject* g : scene.Objects()) {
+    if (!g || !g->ActiveInHierarchy() || g->Tag() != "MainCamera") continue;
+    for (const auto& component : g->Components())
+      if (auto* c = dynamic_cast<Camera*>(component.get()); c && c->IsEnabled()) return c;
+  }
   return nullptr;
 }
 
