@@ -15,11 +15,11 @@ namespace {
 std::atomic<uint64_t> g_nextSerial{1};
 
 // Converts SDL's decoded buffer to interleaved signed 16-bit samples in host order.
-bool ConvertToS16(const SDL_AudioSpec& spec, const Uint8* data, Uint32 length, int channels,
+bool ConvertToS16(const SDL_AudioSpec& wav, const Uint8* data, Uint32 length, int channels,
                   std::vector<int16_t>& out) {
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                        static_cast<Uint8>(channels), spec.freq) < 0)
+  if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS,
+                        static_cast<Uint8>(channels), wav.freq) < 0)
     return false;
   std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
   std::memcpy(work.data(), data, length);
@@ -52,16 +52,16 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int sampleRa
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
+  if (!SDL_LoadWAV(path.c_str(), &wav, &data, &length)) {
     LogEngine("audio", "cannot load sound '" + path + "': " + SDL_GetError());
     return nullptr;
   }
-  int channels = spec.channels >= 2 ? 2 : 1;
+  int channels = wav.channels >= 2 ? 2 : 1;
   std::vector<int16_t> samples;
-  bool converted = length > 0 && ConvertToS16(spec, data, length, channels, samples);
+  bool converted = length > 0 && ConvertToS16(wav, data, length, channels, samples);
   SDL_FreeWAV(data);
   if (length > 0 && !converted) {
     LogEngine("audio", "cannot convert sound '" + path + "' to 16-bit PCM: " + SDL_GetError());
@@ -72,7 +72,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path) {
     return nullptr;
   }
   samples.resize(samples.size() - samples.size() % static_cast<size_t>(channels));
-  return FromSamples(std::filesystem::path(path).stem().string(), spec.freq, channels,
+  return FromSamples(std::filesystem::path(path).stem().string(), wav.freq, channels,
                      std::move(samples));
 }
 
