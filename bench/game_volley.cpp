@@ -5,6 +5,10 @@
 // The first size is the engine-overhead case, compared with bench_plain_box2d_volley; the
 // other four show how the tick grows with the board.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/physics/physics_world.h"
 #include "volley_scene.h"
@@ -23,6 +27,8 @@ void BM_GameVolleyTick(benchmark::State& state) {
     return;
   }
   Engine& engine = v.app->GetEngine();
+  // For attaching a sampling profiler to the measured ticks only: perf record -p PID.
+  if (std::getenv("BV_BENCH_SAY_READY")) std::fprintf(stderr, "ready %d\n", static_cast<int>(::getpid()));
   for (auto _ : state) MeasuredTick(engine);
   state.counters["balls_in_flight"] = BallsInFlight(*v.gc);
   state.counters["bricks"] = static_cast<double>(v.gc->RemainingBricks.Count());
