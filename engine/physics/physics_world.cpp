@@ -244,7 +244,10 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
       s.body->SetAngularVelocity(turn / kTickSeconds);
       return;
     }
-    if ((target - at).LengthSquared() > kTeleportDistanceSq || std::fabs(turn) > kTeleportAngle)
+    // A centred circle is the same shape at any angle: a ball that only turned its heading
+    // must not be teleported, or Box2D restarts its sweep and looks for new contacts.
+    bool turnMatters = !(w.footprint.circle && w.footprint.offsetX == 0 && w.footprint.offsetY == 0);
+    if ((target - at).LengthSquared() > kTeleportDistanceSq || (turnMatters && std::fabs(turn) > kTeleportAngle))
       s.body->SetTransform(target, angle);
   }
 
