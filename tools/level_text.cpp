@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "game/generation/map_rules.h"
+
 namespace bv::leveltext {
 namespace {
 
@@ -474,9 +476,7 @@ std::optional<BuiltLevel> BuildBrightness(const Source& src, Reporter& err) {
 
 int32_t ValueFromAlpha(uint8_t alpha) {
   // As the game reads it: the channel as a float 0..1, so 26 gives 10.19.. and not 10.2.
-  const auto v = static_cast<int32_t>(static_cast<float>(alpha) / 255.0f * 100.0f);
-  const int32_t q = v / 5, r = v - 5 * q;
-  return 5 * q + (r > 2 ? 5 : 0);
+  return maprules::PaletteValue(static_cast<float>(alpha) / 255.0f);
 }
 
 std::optional<uint8_t> AlphaForValue(int32_t value) {

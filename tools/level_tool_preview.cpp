@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "game/generation/map_rules.h"
 #include "tools/level_text.h"
 
 namespace bv::leveltext {
@@ -24,23 +25,6 @@ void ReadPalette(const Image& map, LevelReading& out) {
   out.unbreakableColour = map.Pixel(w - 1, h - 1);
   // A brick pixel is never fully transparent, so a transparent top-right pixel marks nothing.
   out.hasUnbreakable = out.unbreakableColour.a != 0;
-}
-
-// Tested in this order, so when a map repeats a reference colour the first kind wins.
-MoveKind ReadMove(const Image& movement, int x, int y) {
-  const int w = movement.Width(), top = movement.Height() - 1;
-  const std::array<std::pair<int, MoveKind>, 8> refs = {{{0, MoveKind::Left},
-                                                         {1, MoveKind::Right},
-                                                         {2, MoveKind::Forward},
-                                                         {3, MoveKind::Back},
-                                                         {w - 2, MoveKind::ForLeft},
-                                                         {w - 3, MoveKind::ForRight},
-                                                         {w - 1, MoveKind::BackRight},
-                                                         {w - 4, MoveKind::BackLeft}}};
-  const Color pixel = movement.Pixel(x, y);
-  for (const auto& [refX, kind] : refs)
-    if (movement.Pixel(refX, top) == pixel) return kind;
-  return MoveKind::Static;
 }
 
 void ReadColourGrid(const Image& map, const Image* movement, const PreviewOptions& o, LevelReading& out) {
@@ -62,7 +46,7 @@ void ReadColourGrid(const Image& map, const Image* movement, const PreviewOption
       cell.offPalette = k < 0;
       const size_t index = static_cast<size_t>(std::max(k, 0));
       cell.counter = (index < out.paletteValues.size() ? out.paletteValues[index] : 0) - o.damageMin;
-      if (movement) cell.move = ReadMove(*movement, x, y);
+      if (movement) cell.move = maprules::MovementAt(*movement, x, y);
     }
   }
 }
@@ -84,10 +68,7 @@ void ReadBrightnessGrid(const Image& map, const PreviewOptions& o, LevelReading&
       PreviewCell& cell = out.cells[static_cast<size_t>(r * out.width + x)];
       cell.brick = true;
       cell.colour = p;
-      const float t = (p.Brightness() - lo) / (hi - lo);
-      const int32_t offset =
-          std::isnan(t) ? 0 : static_cast<int32_t>(t * static_cast<float>(o.maxDamage - o.minDamage));
-      cell.counter = o.inverse ? o.minDamage + offset : o.maxDamage - offset;
+      cell.counter = maprules::BrightnessCounter(p.Brightness(), lo, hi, {o.minDamage, o.maxDamage}, o.inverse);
     }
 }
 

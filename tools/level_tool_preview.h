@@ -7,10 +7,11 @@
 
 #include "engine/core/color.h"
 #include "engine/image/image.h"
+#include "game/brick/brick_properties.h"
 
 namespace bv::leveltext {
 
-enum class MoveKind { Static, Forward, Back, Left, Right, ForRight, ForLeft, BackRight, BackLeft };
+using MoveKind = BrickMovement;
 
 struct PreviewCell {
   bool brick = false;

@@ -8,17 +8,14 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene.h"
 #include "game/brick/brick.h"
+#include "game/generation/map_rules.h"
 #include "game/level/game_controller.h"
 
 namespace bv {
 
 GameController* BricksSpawner::Controller() const { return GameController::Find(GetScene()); }
 
-int32_t BricksSpawner::ClampToFive(int32_t value) {
-  int32_t q = value / 5;
-  int32_t r = value - 5 * q;
-  return 5 * q + (r > 2 ? 5 : 0);
-}
+int32_t BricksSpawner::ClampToFive(int32_t value) { return maprules::ClampToFive(value); }
 
 void BricksSpawner::SetObjectColor(GameObject* g, Color c) {
   MeshRenderer* mesh = g ? g->GetComponent<MeshRenderer>() : nullptr;
@@ -80,8 +77,7 @@ void BricksSpawner::GenerateBricks() {
       Color p = map->Pixel(x, H - 1);
       if (p.a == 0) continue;
       DamageColors.push_back({p.r, p.g, p.b, 1});
-      int32_t v = static_cast<int32_t>(map->Pixel(x, H - 2).a * 100.0f);
-      DamageValues.push_back(ClampToFive(v));
+      DamageValues.push_back(maprules::PaletteValue(map->Pixel(x, H - 2).a));
     }
     // Grid: every cell gets a slot; unbreakable bricks are made now, the rest listed.
     const Color unbreakable = map->Pixel(W - 1, H - 1);
@@ -122,7 +118,7 @@ void BricksSpawner::GenerateBricks() {
       for (int x = 0; x < W; ++x) {
         Color pixel = map->Pixel(x, y);
         if (pixel.a == 0) continue;
-        float b = (pixel.r + pixel.g + pixel.b) / 3.0f;
+        const float b = GetBrightnessValue(pixel);
         if (b < MinimumBrightnessFound) MinimumBrightnessFound = b;
         if (b > MaximumBrightnessFound) MaximumBrightnessFound = b;
         PossibleBricks.push_back({static_cast<float>(x), static_cast<float>(y), b});
@@ -235,39 +231,15 @@ void BricksSpawner::SetBrickMovement(int xPos, int yPos, Brick& b) {
     b.Properties.MovementType = BrickMovement::Static;
     return;
   }
-  // Reads outside the image (a map narrower than 8 pixels, or smaller than its level map)
-  // take the nearest edge pixel, so they are defined and never fail.
-  const int Wm = m->Width(), top = m->Height() - 1;
-  const struct {
-    int x;
-    BrickMovement kind;
-  } tests[] = {{0, BrickMovement::Left},          {1, BrickMovement::Right},         {2, BrickMovement::Forward},
-               {3, BrickMovement::Back},          {Wm - 2, BrickMovement::ForLeft},  {Wm - 3, BrickMovement::ForRight},
-               {Wm - 1, BrickMovement::BackRight}, {Wm - 4, BrickMovement::BackLeft}};
-  const Color pixel = m->Pixel(xPos, yPos);
-  b.Properties.MovementType = BrickMovement::Static;
-  for (const auto& t : tests) {
-    if (m->Pixel(t.x, top) == pixel) {
-      b.Properties.MovementType = t.kind;
-      return;
-    }
-  }
+  b.Properties.MovementType = maprules::MovementAt(*m, xPos, yPos);
 }
 
-float BricksSpawner::GetBrightnessValue(Color c) const { return (c.r + c.g + c.b) / 3.0f; }
+float BricksSpawner::GetBrightnessValue(Color c) const { return c.Brightness(); }
 
 int32_t BricksSpawner::GetDamageByBrightness(float brightness) const {
   const Vector2Int range = CurrentStage ? CurrentStage->MinMaxDamage : Vector2Int{10, 30};
   const bool inverse = CurrentLevel && CurrentLevel->InverseDamage;
-  const float span = MaximumBrightnessFound - MinimumBrightnessFound;
-  // An empty range (every pixel exactly 0.5) gives no offset. Testing the range, not the
-  // quotient for NaN, also covers a brightness off that range: its infinite quotient would
-  // not fit an int.
-  const int32_t offset =
-      span == 0
-          ? 0
-          : static_cast<int32_t>((brightness - MinimumBrightnessFound) / span * static_cast<float>(range.y - range.x));
-  return inverse ? range.x + offset : range.y - offset;
+  return maprules::BrightnessCounter(brightness, MinimumBrightnessFound, MaximumBrightnessFound, range, inverse);
 }
 
 void BricksSpawner::PlayBrickDestroySound() {

@@ -1,0 +1,57 @@
+#pragma once
+// How a level map's pixels read as bricks. The grid builder and the level tool's preview
+// both read maps through these, so a preview can never disagree with what the game builds.
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "engine/core/color.h"
+#include "engine/core/vector2int.h"
+#include "engine/image/image.h"
+#include "game/brick/brick_properties.h"
+
+namespace bv::maprules {
+
+// Rounds to a multiple of five: remainders 3 and 4 go up, 1 and 2 down.
+constexpr int32_t ClampToFive(int32_t value) {
+  const int32_t q = value / 5;
+  const int32_t r = value - 5 * q;
+  return 5 * q + (r > 2 ? 5 : 0);
+}
+
+// A palette entry's counter, from the alpha (0..1) of the pixel under it in the value row.
+inline int32_t PaletteValue(float alpha) { return ClampToFive(static_cast<int32_t>(alpha * 100.0f)); }
+
+// The movement of the brick in cell (x, y): the kind whose reference pixel, in the movement
+// map's top row, has the cell's colour. Tested in this order, so when a map repeats a
+// reference colour the first kind wins. Reads outside the image (a map narrower than 8
+// pixels, or smaller than its level map) take the nearest edge pixel, so they are defined.
+inline BrickMovement MovementAt(const Image& movement, int x, int y) {
+  const int w = movement.Width(), top = movement.Height() - 1;
+  const std::array<std::pair<int, BrickMovement>, 8> refs = {{{0, BrickMovement::Left},
+                                                              {1, BrickMovement::Right},
+                                                              {2, BrickMovement::Forward},
+                                                              {3, BrickMovement::Back},
+                                                              {w - 2, BrickMovement::ForLeft},
+                                                              {w - 3, BrickMovement::ForRight},
+                                                              {w - 1, BrickMovement::BackRight},
+                                                              {w - 4, BrickMovement::BackLeft}}};
+  const Color pixel = movement.Pixel(x, y);
+  for (const auto& [refX, kind] : refs)
+    if (movement.Pixel(refX, top) == pixel) return kind;
+  return BrickMovement::Static;
+}
+
+// A brightness brick's counter: its place between the darkest and brightest bricks of the
+// map (`lo`, `hi`) spread over `range` (x the low counter, y the high one), the brightest
+// taking the low counter unless `inverse`. An empty span (every pixel exactly 0.5) gives no
+// offset. Testing the span, not the quotient for NaN, also covers a brightness off the span:
+// its infinite quotient would not fit an int.
+inline int32_t BrightnessCounter(float brightness, float lo, float hi, Vector2Int range, bool inverse) {
+  const float span = hi - lo;
+  const int32_t offset =
+      span == 0 ? 0 : static_cast<int32_t>((brightness - lo) / span * static_cast<float>(range.y - range.x));
+  return inverse ? range.x + offset : range.y - offset;
+}
+
+}  // namespace bv::maprules
