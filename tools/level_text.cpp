@@ -4,10 +4,10 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <set>
 #include <sstream>
 
+#include "engine/core/text_file.h"
 #include "game/generation/map_rules.h"
 
 namespace bv::leveltext {
@@ -508,15 +508,13 @@ BuildResult BuildLevel(std::string_view text, const std::string& fileName) {
 }
 
 BuildResult BuildLevelFile(const std::filesystem::path& source) {
-  std::ifstream in(source, std::ios::binary);
-  if (!in) {
+  std::optional<std::string> text = ReadTextFile(source);
+  if (!text) {
     BuildResult r;
     r.errors.push_back(source.string() + ": cannot be read");
     return r;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return BuildLevel(ss.str(), source.string());
+  return BuildLevel(*text, source.string());
 }
 
 std::string LevelMapFileName(const BuiltLevel& level) { return level.name + ".png"; }

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "engine/core/text_file.h"
 #include "engine/input/input.h"
 
 namespace bv {
@@ -83,15 +83,13 @@ ScriptParseResult ParseScript(std::string_view text, std::string_view name, cons
 }
 
 ScriptParseResult LoadScript(const std::string& path, const std::set<ExtensionVerb>& ext) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::optional<std::string> text = ReadTextFile(path);
+  if (!text) {
     ScriptParseResult r;
     r.error = path + ": cannot read the input script";
     return r;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ParseScript(ss.str(), path, ext);
+  return ParseScript(*text, path, ext);
 }
 
 }  // namespace bv

@@ -1,8 +1,8 @@
 #include "game/progress/stage_catalogue.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/core/text_file.h"
 
 namespace bv {
 namespace {
@@ -203,16 +203,14 @@ StageCatalogue ParseStageCatalogue(std::string_view text, const std::filesystem:
 }
 
 StageCatalogue LoadStageCatalogue(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::optional<std::string> text = ReadTextFile(file);
+  if (!text) {
     StageCatalogue c;
     c.problems.push_back(file.string() + ": cannot be read; the built-in stage is used (check --content)");
     c.stages = BuiltInCatalogue();
     return c;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseStageCatalogue(ss.str(), file.parent_path(), file.string());
+  return ParseStageCatalogue(*text, file.parent_path(), file.string());
 }
 
 }  // namespace bv
