@@ -42,6 +42,9 @@ class Engine final : public Application {
   bool QuitRequested() const override { return quit_; }
 
  private:
+  // On a phone the back button reaches a full-screen advert, not the game behind it.
+  void TakeBackPressForAdverts();
+
   // Declared first so it outlives the systems, whose destructors may still look at it.
   Scene scene_;
   InputFeeder* feeder_ = nullptr;
