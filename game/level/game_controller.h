@@ -22,6 +22,7 @@ class Ball;
 class Brick;
 class BricksSpawner;
 class LineRenderer;
+class Notice;
 class Text;
 
 class GameController : public Cloneable<GameController, Behaviour> {
@@ -81,7 +82,7 @@ class GameController : public Cloneable<GameController, Behaviour> {
   float PopSoundTick = 0;
   // Shown when the H key erases the store, so an accidental press is seen before the game
   // is closed and the progress lost.
-  ObjectRef<class Notice> StoreErasedNotice;
+  ObjectRef<Notice> StoreErasedNotice;
 
   // The controller of a scene: the one on the main camera's object, else any.
   static GameController* Find(Scene& scene);

@@ -34,11 +34,13 @@ const std::map<char, Px> kLegend = {
 
 class CrossedRules : public GameFixture {
  protected:
-  // Stage A (3 columns): 4 levels, 1 open, its map `mapA`; stage B (7 columns): locked.
+  // Stage A (3 columns): 4 levels, 1 open, its map `mapA`; stage B (7 columns) and stage C
+  // (5 columns, no unbreakable brick): locked.
   void LaunchStages(const std::vector<std::string>& mapA = {"R.X", "99.", "R..", "...", "..X", "...", "...", "..."},
                     const std::vector<std::string>& mapB = {"R.....X", "99.....", "R......", "......X", "......."}) {
     SaveMap("a.png", DrawMap(mapA, kLegend));
     SaveMap("b.png", DrawMap(mapB, kLegend));
+    SaveMap("c.png", DrawMap({"R....", "9....", "R....", "....."}, kLegend));
     auto levels = [](const char* file, int n) {
       std::string s;
       for (int i = 0; i < n; ++i) s += std::string(i ? "," : "") + "{\"LevelMap\":\"" + file + "\",\"AllSidePadding\":2}";
@@ -46,7 +48,7 @@ class CrossedRules : public GameFixture {
     };
     WriteCatalogue("{\"stages\":[{\"StageName\":\"A\",\"Locked\":false,\"UnlockedLevels\":1,\"Levels\":[" +
                    levels("a.png", 4) + "]},{\"StageName\":\"B\",\"UnlockedLevels\":0,\"Levels\":[" + levels("b.png", 2) +
-                   "]}]}");
+                   "]},{\"StageName\":\"C\",\"Levels\":[" + levels("c.png", 1) + "]}]}");
     app.reset();  // one advertising adapter per process: the last run's goes first
     Launch();
     TickUntil([&] { return GC().PlayerCanClick; });
@@ -336,6 +338,23 @@ TEST_F(CrossedRules, TheEndLineStandsWhereItsLevelPutsItWhateverWasBuiltBefore) 
   TickUntil([&] { return GC().PlayerCanClick; });
   StartLevel();
   EXPECT_NEAR(EndLineZ(), a, 1e-4f);
+  // A level with no unbreakable brick stands on its own too, whichever width came before.
+  GC().Stages[2].Locked = false;
+  GC().Stages[2].UnlockedLevels = 1;
+  float afterWidth[2];
+  for (int before : {0, 1}) {
+    GC().PlayLevel(before, 0, true);
+    TickUntil([&] { return GC().PlayerCanClick; });
+    StartLevel();
+    GC().PlayLevel(2, 0, true);
+    TickUntil([&] { return GC().PlayerCanClick; });
+    StartLevel();
+    afterWidth[before] = EndLineZ();
+  }
+  EXPECT_NEAR(afterWidth[0], afterWidth[1], 1e-4f);
+  GC().PlayLevel(0, 1, true);
+  TickUntil([&] { return GC().PlayerCanClick; });
+  StartLevel();
   // A retry after a loss.
   AimAndFire({0, 0.5f, 6});
   GC().TakeAllBalls();
