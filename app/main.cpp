@@ -1,5 +1,6 @@
 // brickvolley: the game's executable. Parses the command line, builds the game, then runs
 // the window or the headless loop.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/app/options.h"
 #include "engine/app/script_player.h"
 #include "engine/app/window_run.h"
+#include "engine/core/log.h"
 #include "engine/prefs/preference_store.h"
 #include "game/bot/bot.h"
 #include "game/scene/game_app.h"
@@ -23,6 +25,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bv::RunOptions& o = parsed.options;
+  // Past a file-size limit (ulimit -f) a write should fail like a full disk, which the store
+  // reports and survives, rather than kill the game on the spot.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (o.help) {
     std::fputs(bv::HelpText().c_str(), stdout);
     return 0;
@@ -88,6 +93,10 @@ int main(int argc, char** argv) {
   w.frames = o.frames > 0 ? o.frames : (o.screenshotPath.empty() ? 0 : 60);
   w.screenshotPath = o.screenshotPath;
   int rc = bv::RunWindowed(game.GetEngine(), w);
+  if (player && !player->Error().empty()) {
+    std::fprintf(stderr, "brickvolley: %s: %s\n", bv::Printable(o.scriptPath).c_str(), player->Error().c_str());
+    return 2;
+  }
   if (bot) std::printf("%s\n", bot->SummaryLine(0).c_str());
   return rc != 0 ? rc : bot ? bot->ExitCode() : 0;
 }
