@@ -409,7 +409,7 @@ TEST_F(CrossedRules, TheEraseKeySaysWhatItErasedForAMoment) {
   ASSERT_TRUE(prefs->HasKey("StageData"));
   PressKey(Key::H);
   EXPECT_TRUE(prefs->Entries().empty()) << "the key keeps its effect";
-  EXPECT_TRUE(Shown("StoreErasedNotice"));
+  ASSERT_TRUE(Shown("StoreErasedNotice"));
   EXPECT_EQ(S().Find("StoreErasedTitle")->GetComponent<Text>()->text, "Saved progress erased");
   const Input& in = S().GetInput();
   const Rect r = ScreenRect(*S().Find("StoreErasedNotice"), in.ScreenWidth(), in.ScreenHeight());
