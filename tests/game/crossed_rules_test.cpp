@@ -130,7 +130,8 @@ TEST_F(CrossedRules, EscapeOverAnyPanelLeavesTheGameRunningOrPausedWithTheOption
        }},
       {"privacy notice", [this] { Manager().PrivacyPolicyMenu->SetActive(true); }},
   };
-  for (const Case& c : cases) {
+  // Each case in a call of its own, so a failed assertion ends only that case.
+  for (const Case& c : cases) [&] {
     SCOPED_TRACE(c.name);
     adsSettings.force = c.force;
     LaunchStages();
@@ -154,7 +155,7 @@ TEST_F(CrossedRules, EscapeOverAnyPanelLeavesTheGameRunningOrPausedWithTheOption
     StartLevel();
     EXPECT_FALSE(GC().WaitForBricks);
     EXPECT_FALSE(GC().RemainingBricks.Empty()) << "the bricks built";
-  }
+  }();
 }
 
 TEST_F(CrossedRules, EscapeOnAnAdvertClosesItAndOpensNothingBeneath) {
