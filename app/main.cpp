@@ -12,6 +12,7 @@
 #include "engine/app/script_player.h"
 #include "engine/app/window_run.h"
 #include "engine/core/log.h"
+#include "app/sanitizer_leaks.h"
 #include "engine/prefs/preference_store.h"
 #include "game/bot/bot.h"
 #include "game/scene/game_app.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
   w.height = o.height;
   w.frames = o.frames > 0 ? o.frames : (o.screenshotPath.empty() ? 0 : 60);
   w.screenshotPath = o.screenshotPath;
+  w.onFrame = [](bv::Engine&) { bv::KeepGraphicsDriverLoaded(); };
   int rc = bv::RunWindowed(game.GetEngine(), w);
   if (player && !player->Error().empty()) {
     std::fprintf(stderr, "brickvolley: %s: %s\n", bv::Printable(o.scriptPath).c_str(), player->Error().c_str());

@@ -47,6 +47,9 @@ class Game : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
+  // A command the game runs under (xvfb-run ...), empty to run it directly.
+  std::vector<std::string> wrapper;
+
   // Runs the game with `args` (after --data-dir DIR/data unless told otherwise). `env`
   // entries set a variable, or unset it when the value is nullopt; `fileSizeLimit` is a
   // ulimit -f in bytes.
@@ -70,10 +73,12 @@ class Game : public ::testing::Test {
         rlimit lim{*fileSizeLimit, *fileSizeLimit};
         setrlimit(RLIMIT_FSIZE, &lim);
       }
-      std::vector<char*> argv{const_cast<char*>(BV_GAME_BINARY)};
+      std::vector<char*> argv;
+      for (std::string& w : wrapper) argv.push_back(w.data());
+      argv.push_back(const_cast<char*>(BV_GAME_BINARY));
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
-      execv(BV_GAME_BINARY, argv.data());
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     int status = 0;
@@ -203,6 +208,16 @@ TEST_F(Game, NoDisplayEndsAWindowedRunInsteadOfRunningItUnseen) {
   auto offscreen = noDisplay;
   offscreen["SDL_VIDEODRIVER"] = "offscreen";
   EXPECT_EQ(Play({"--frames", "2"}, offscreen).exitCode, 0);
+}
+
+// In the sanitizer build this is the leak check of a windowed run: the report of a leak
+// makes the exit code 1.
+TEST_F(Game, AWindowedRunOnADisplayEndsCleanly) {
+  if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  wrapper = {"xvfb-run", "-a"};
+  Outcome r = Play({"--frames", "60"}, {{"SDL_VIDEODRIVER", std::nullopt}});
+  EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 4000);
+  EXPECT_TRUE(GameLines(r.err).empty()) << r.err.substr(0, 4000);
 }
 
 TEST_F(Game, AFileSizeLimitFailsTheSaveWithoutKillingTheGame) {
