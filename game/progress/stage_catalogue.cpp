@@ -64,14 +64,16 @@ class EntryReader {
   std::vector<std::string>& problems_;
 };
 
-std::shared_ptr<const Image> LoadLevelImage(const std::filesystem::path& base, const std::string& rel,
-                                            EntryReader& r, const char* what) {
-  ImageLoadResult loaded = LoadPng(base / rel);
-  if (!loaded.image) {
-    r.Problem(std::string(what) + ": " + loaded.error);
+// A file that is not there is reported now; the decoding waits for the level's build.
+LevelImage LoadLevelImage(const std::filesystem::path& base, const std::string& rel, EntryReader& r,
+                          const char* what) {
+  const std::filesystem::path file = base / rel;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    r.Problem(std::string(what) + ": " + LoadPng(file).error);
     return nullptr;
   }
-  return std::make_shared<const Image>(std::move(*loaded.image));
+  return LevelImage::FromFile(file, r.Where() + ": " + what);
 }
 
 GameLevel ReadLevel(const json& j, const std::filesystem::path& base, EntryReader&& r) {
