@@ -125,7 +125,7 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
 
   // In-game bar: level number and the pause button.
   GameObject& inGame = scene.CreateObject(names::kInGameMenu, &canvas);
-  ui::Stretch(inGame);
+  ui::Column(inGame);
   GameObject& bar = ui::Panel(scene, inGame.GetTransform(), "TopBar", {0.08f, 0.09f, 0.13f, 0.85f});
   ui::Pinned(bar, {0.5f, 0}, {720, 96});
   gc.InGameMenuLevelText = &ui::Label(scene, bar.GetTransform(), "InGameLevelText", "Level 1", 40);
@@ -138,7 +138,7 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
 
   // During play: recall the volley.
   GameObject& onPlaying = scene.CreateObject(names::kOnPlaying, &canvas);
-  ui::Stretch(onPlaying);
+  ui::Column(onPlaying);
   Button& takeAll = ui::MakeButton(scene, onPlaying.GetTransform(), "TakeAllBallsButton", "Recall", {0.35f, 0.38f, 0.48f, 1}, 30);
   ui::Pinned(takeAll.GetGameObject(), {1, 1}, {150, 72}, {-16, -16});
   takeAll.onClick.Bind(&gc, [](GameController& c) { c.TakeAllBalls(); });
@@ -146,7 +146,7 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
 
   // Before the first tap: the level and stage, and what to do.
   GameObject& before = scene.CreateObject(names::kBeforePlaying, &canvas);
-  ui::Stretch(before);
+  ui::Column(before);
   GameObject& card = ui::Panel(scene, before.GetTransform(), "StartCard", {0.08f, 0.09f, 0.13f, 0.75f}, false, 28);
   ui::Centered(card, {560, 220}, {0, 160});  // between the grid and the launcher
   GameObject& stageRow = scene.CreateObject("StageRow", &card.GetTransform());
@@ -241,6 +241,7 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   cam.GetTransform().SetRotation(camRot);
   Camera& camera = cam.AddComponent<Camera>();
   camera.fieldOfView = 50;
+  camera.minAspect = 720.0f / 1280.0f;  // the field keeps its width on taller phones
   GameController& gc = cam.AddComponent<GameController>();
   AudioSource& pop = cam.AddComponent<AudioSource>();
   pop.SetClip(Sound(content, "pop.wav"));
