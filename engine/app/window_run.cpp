@@ -144,12 +144,14 @@ class WindowInput final : public InputFeeder {
   float scaleX_ = 1, scaleY_ = 1;
 };
 
-// Ticks as fast as possible, each drawn; the last frame may become a screenshot.
+// Frames as fast as possible, each drawn after its ticks (one, or more in fast-forward); the
+// last frame may become a screenshot.
 int RunFrames(Engine& engine, GlWindow& window, GlRenderer& renderer, WindowInput& input, const WindowOptions& o) {
   for (long i = 0; i < o.frames && !engine.QuitRequested() && !input.closeRequested; ++i) {
     input.Pump();
     renderer.SetViewportSize(input.DrawableWidth(), input.DrawableHeight());
-    engine.Tick(true);
+    const int ticks = engine.TicksPerFrame();
+    for (int t = 0; t < ticks && !engine.QuitRequested(); ++t) engine.Tick(t == ticks - 1);
     bool last = i + 1 == o.frames;
     if (last && !o.screenshotPath.empty()) {
       std::string err;
@@ -186,11 +188,11 @@ int RunRealTime(Engine& engine, GlWindow& window, GlRenderer& renderer, WindowIn
       due = cap;
       behind = due * tick;
     }
+    behind -= due * tick;
+    // Fast-forward: each tick of real time runs that many whole game ticks.
+    const int ticks = due * engine.TicksPerFrame();
     renderer.SetViewportSize(input.DrawableWidth(), input.DrawableHeight());
-    for (int i = 0; i < due && !engine.QuitRequested(); ++i) {
-      engine.Tick(i == due - 1);
-      behind -= tick;
-    }
+    for (int i = 0; i < ticks && !engine.QuitRequested(); ++i) engine.Tick(i == ticks - 1);
     window.Swap();
     if (o.onFrame) o.onFrame(engine);
   }

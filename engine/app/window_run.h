@@ -14,7 +14,8 @@ struct WindowOptions {
   int height = 1280;
   std::string title = "Brick Volley";
   // 0: run in real time until the window is closed or the game quits. N > 0: run exactly N
-  // ticks, each one drawn, as fast as the machine goes (for screenshots and benchmarks).
+  // frames, each one drawn, as fast as the machine goes (for screenshots and benchmarks);
+  // a frame is one tick, or the game's ticks per frame while it fast-forwards.
   long frames = 0;
   // With frames > 0: the last frame is written here as PNG (the window stays hidden).
   std::string screenshotPath;

@@ -23,9 +23,11 @@
 #include "engine/ui/ui_image.h"
 #include "game/ball/ball.h"
 #include "game/brick/brick.h"
+#include "game/brick/hit_pulse.h"
 #include "game/generation/bricks_spawner.h"
 #include "game/level/game_controller.h"
 #include "game/level/launcher_counter.h"
+#include "game/level/play_hud.h"
 #include "game/progress/game_manager.h"
 #include "game/progress/stage_catalogue.h"
 #include "game/scene/ads_panels.h"
@@ -92,6 +94,7 @@ GameObject& BuildBrickTemplate(Scene& scene, const char* name, Color body, bool 
     t.size = 0.62f;  // of a cell: the label shrinks with the grid
     t.color = {1, 1, 1, 0.95f};
     t.shadowColor = {0, 0, 0, 0.55f};
+    brick.AddComponent<HitPulse>().SetEnabled(false);
   }
   return brick;
 }
@@ -115,6 +118,10 @@ struct Interface {
   GameObject* nextButton = nullptr;
   Button* pause = nullptr;
   Button* levels = nullptr;
+  Button* recall = nullptr;
+  Button* fastForward = nullptr;
+  Text* fastForwardText = nullptr;
+  Text* stageText = nullptr;
   Transform* canvas = nullptr;
 };
 
@@ -128,7 +135,13 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   ui::Column(inGame);
   GameObject& bar = ui::Panel(scene, inGame.GetTransform(), "TopBar", {0.08f, 0.09f, 0.13f, 0.85f});
   ui::Pinned(bar, {0.5f, 0}, {720, 96});
-  gc.InGameMenuLevelText = &ui::Label(scene, bar.GetTransform(), "InGameLevelText", "Level 1", 40);
+  // Where you are: the stage's name over the level's number.
+  GameObject& barStage = scene.CreateObject("TopBarStageRow", &bar.GetTransform());
+  ui::Pinned(barStage, {0.5f, 0}, {420, 36}, {0, 8});
+  ui.stageText = &ui::Label(scene, barStage.GetTransform(), "InGameStageText", "", 26, ui::kAccent);
+  GameObject& barLevel = scene.CreateObject("TopBarLevelRow", &bar.GetTransform());
+  ui::Pinned(barLevel, {0.5f, 0}, {420, 48}, {0, 42});
+  gc.InGameMenuLevelText = &ui::Label(scene, barLevel.GetTransform(), "InGameLevelText", "Level 1", 36);
   Button& pause = ui::MakeButton(scene, bar.GetTransform(), "PauseButton", "II", ui::kButton, 34);
   ui::Pinned(pause.GetGameObject(), {1, 0.5f}, {80, 70}, {-14, 0});
   Button& levels = ui::MakeButton(scene, bar.GetTransform(), "LevelsButton", "Levels", ui::kButton, 30);
@@ -142,6 +155,12 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   Button& takeAll = ui::MakeButton(scene, onPlaying.GetTransform(), "TakeAllBallsButton", "Recall", {0.35f, 0.38f, 0.48f, 1}, 30);
   ui::Pinned(takeAll.GetGameObject(), {1, 1}, {150, 72}, {-16, -16});
   takeAll.onClick.Bind(&gc, [](GameController& c) { c.TakeAllBalls(); });
+  ui.recall = &takeAll;
+  // A long volley may be watched faster; the button shows once it has flown a while.
+  Button& fast = ui::MakeButton(scene, onPlaying.GetTransform(), "FastForwardButton", "", {0.35f, 0.38f, 0.48f, 1});
+  ui::Pinned(fast.GetGameObject(), {0, 1}, {150, 72}, {16, -16});
+  ui.fastForwardText = &ui::Label(scene, fast.GetGameObject().GetTransform(), "FastForwardText", ">>", 32);
+  ui.fastForward = &fast;
   ui.onPlaying = &onPlaying;
 
   // Before the first tap: the level and stage, and what to do.
@@ -352,6 +371,14 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   });
   // Every button so far clicks audibly; later panels bind their own.
   for (Button* b : scene.FindObjectsOfType<Button>()) b->onClick.Bind(&iface, [](InterfaceScript& i) { i.PlayClickSound(); });
+  PlayHud& hud = cam.AddComponent<PlayHud>();
+  hud.Controller = &gc;
+  hud.StageText = ui.stageText;
+  hud.RecallButton = ui.recall;
+  hud.FastForwardButton = &ui.fastForward->GetGameObject();
+  hud.FastForwardText = ui.fastForwardText;
+  ui.fastForward->onClick.Bind(&hud, [](PlayHud& h) { h.FastForward(); });
+  ui.fastForward->GetGameObject().SetActive(false);
   gc.GameEndMenu = ui.end;
   gc.OptionsMenu = menus.options;
   gc.OnPlayingMenu = {ObjectRef<GameObject>(ui.onPlaying)};

@@ -8,6 +8,8 @@
 #include "engine/platform/recording_device.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/text_label.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_layout.h"
 #include "game/ball/ball.h"
@@ -227,6 +229,73 @@ TEST_F(Play, ClickingAButtonByNameGoesThroughTheInterface) {
   EXPECT_FALSE(GC().Paused);
   EXPECT_FALSE(GC().OptionsMenu->ActiveSelf());
   EXPECT_FALSE(GC().isPlayerReady) << "a press on a button is not a first tap";
+}
+
+// What the level screen shows about a volley: the launcher counter counts the balls still
+// to fire, then the balls still out; Recall is greyed while it can do nothing; the
+// fast-forward button shows once the volley has flown a while and the pace drops back to
+// normal when the volley ends; a hit brick swells for a moment and settles back.
+TEST_F(Play, TheVolleyIsCountedRecallGreysAndFastForwardEndsWithTheVolley) {
+  SaveMap("m.png", DrawMap({"R..", "9..", "RRR", "...", "...", "...", "...", "...", "..."}, kLegend));
+  WriteCatalogue(OneStage({"m.png"}));  // 50 balls, strong bricks
+  Launch();
+  StartLevel();
+  GameObject* counter = S().Find("LauncherCounter");
+  ASSERT_NE(counter, nullptr);
+  auto count = [&] { return counter->GetComponent<TextLabel>()->text; };
+  auto recall = [&] { return S().Find("TakeAllBallsButton")->GetComponent<Button>(); };
+  Tick();
+  Tick();
+  EXPECT_EQ(count(), "x50");
+  EXPECT_FALSE(recall()->IsInteractable()) << "nothing to recall while aiming";
+  auto text = [&](const char* name) { return S().Find(name)->GetComponent<Text>()->text; };
+  EXPECT_EQ(text("InGameStageText"), "Test");
+
+  // The look's authored size; a pulse swells it.
+  auto bodyOf = [](Brick& b) { return b.GetGameObject().ChildObject(0); };
+  const Vector3 bodyScale = bodyOf(*GC().RemainingBricks[0])->GetTransform().LocalScale();
+  AimAndFire(GC().RemainingBricks[0]->GetTransform().Position());
+  const uint64_t firedAt = S().GetTime().frame;
+  std::vector<std::string> seen;
+  float largest = 0;
+  bool offered = false, resetAtEnd = false;
+  Engine& engine = app->GetEngine();
+  while (GC().WaitForBalls && seen.size() < 5000) {
+    if (seen.empty() || seen.back() != count()) seen.push_back(count());
+    for (size_t i = 0; i < GC().RemainingBricks.Count(); ++i)
+      if (Brick* b = GC().RemainingBricks[i].Get())
+        largest = std::max(largest, bodyOf(*b)->GetTransform().LocalScale().x / bodyScale.x);
+    EXPECT_TRUE(recall()->IsInteractable());
+    if (!offered && S().Find("FastForwardButton")) {
+      offered = true;
+      EXPECT_GE(S().GetTime().frame - firedAt, 3u * 60) << "only a volley that has flown a while is offered it";
+      ClickElement(engine, "FastForwardButton");
+      EXPECT_EQ(engine.TicksPerFrame(), 2);
+      ClickElement(engine, "FastForwardButton");
+      EXPECT_EQ(engine.TicksPerFrame(), 3);
+      EXPECT_EQ(text("FastForwardText"), "3x");
+    }
+    Tick();
+  }
+  Tick();
+  resetAtEnd = engine.TicksPerFrame() == 1 && !S().Find("FastForwardButton");
+  ASSERT_GE(seen.size(), 51u);
+  for (int i = 0; i < 49; ++i) EXPECT_EQ(seen[i], "x" + std::to_string(49 - i)) << "the balls still to fire";
+  int lastOut = 51;
+  for (size_t i = 49; i < seen.size(); ++i) {
+    ASSERT_TRUE(seen[i].ends_with(" out")) << seen[i];
+    const int out = std::stoi(seen[i]);
+    EXPECT_LT(out, lastOut) << "then the balls still out, down to the last";
+    lastOut = out;
+  }
+  EXPECT_TRUE(offered);
+  EXPECT_TRUE(resetAtEnd) << "fast-forward ends with the volley";
+  EXPECT_EQ(count(), "x50");
+  EXPECT_FALSE(recall()->IsInteractable());
+  EXPECT_GT(largest, 1.05f) << "a hit brick pulsed";
+  Tick(20);
+  for (size_t i = 0; i < GC().RemainingBricks.Count(); ++i)
+    EXPECT_EQ(bodyOf(*GC().RemainingBricks[i])->GetTransform().LocalScale(), bodyScale) << "and settled back";
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#include "game/level/play_hud.h"
+
+#include <string>
+
+#include "engine/scene/scene.h"
+#include "engine/scene/systems.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/level/game_controller.h"
+
+namespace bv {
+
+bool PlayHud::VolleyInFlight() const {
+  const GameController* gc = Controller.Get();
+  if (!gc || !gc->WaitForBalls || !gc->isPlayerReady) return false;
+  // A level can end with balls still out; the end panel ends the volley for the player.
+  const GameObject* end = gc->GameEndMenu.Get();
+  return !(end && end->ActiveInHierarchy());
+}
+
+void PlayHud::SetSpeed(int speed) {
+  speed_ = speed;
+  if (auto* app = GetScene().GetService<Application>()) app->SetTicksPerFrame(speed);
+}
+
+void PlayHud::FastForward() {
+  if (!VolleyInFlight()) return;
+  SetSpeed(speed_ >= MaxSpeed ? 1 : speed_ + 1);
+}
+
+void PlayHud::Update() {
+  GameController* gc = Controller.Get();
+  if (!gc) return;
+  if (Text* t = StageText.Get()) {
+    const auto stage = static_cast<size_t>(gc->CurrentStage);
+    t->text = stage < gc->Stages.size() ? gc->Stages[stage].StageName : "";
+  }
+  const bool flying = VolleyInFlight();
+  if (Button* recall = RecallButton.Get()) recall->SetInteractable(flying && !gc->TakeAllBallClicked);
+
+  if (!flying) {
+    volleySeconds_ = 0;
+    if (speed_ != 1) SetSpeed(1);
+  } else if (!gc->Paused) {
+    volleySeconds_ += DeltaTime();
+  }
+  const bool offer = flying && !gc->TakeAllBallClicked && volleySeconds_ >= FastForwardAfter;
+  if (GameObject* b = FastForwardButton.Get(); b && b->ActiveSelf() != offer) b->SetActive(offer);
+  if (Text* t = FastForwardText.Get()) t->text = speed_ == 1 ? ">>" : std::to_string(speed_) + "x";
+}
+
+}  // namespace bv

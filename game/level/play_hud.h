@@ -1,0 +1,39 @@
+#pragma once
+// The level screen's own feedback around the rules: the stage name in the top bar, Recall
+// greyed while it can do nothing, and the fast-forward button of a long volley. It reads the
+// level controller and changes none of its state; fast-forward only sets how many whole
+// ticks a drawn frame runs, so the volley plays exactly as it would at normal speed.
+#include "engine/scene/behaviour.h"
+
+namespace bv {
+
+class Button;
+class GameController;
+class Text;
+
+class PlayHud : public Cloneable<PlayHud, Behaviour> {
+ public:
+  ObjectRef<GameController> Controller;
+  ObjectRef<Text> StageText;
+  ObjectRef<Button> RecallButton;
+  ObjectRef<GameObject> FastForwardButton;
+  ObjectRef<Text> FastForwardText;
+  float FastForwardAfter = 3;  // seconds a volley flies before the button shows
+  int MaxSpeed = 3;
+
+  int Speed() const { return speed_; }
+  // Bound to the button: normal speed, then 2x, then 3x, then normal again.
+  void FastForward();
+
+  void Update() override;
+  void OnDisable() override { SetSpeed(1); }
+
+ private:
+  void SetSpeed(int speed);
+  bool VolleyInFlight() const;
+
+  int speed_ = 1;
+  float volleySeconds_ = 0;
+};
+
+}  // namespace bv
