@@ -35,6 +35,19 @@ void PlayHud::Update() {
     const auto stage = static_cast<size_t>(gc->CurrentStage);
     t->text = stage < gc->Stages.size() ? gc->Stages[stage].StageName : "";
   }
+  if (gc->isPlayerReady && !wasReady_) volleys_ = 0;
+  if (gc->WaitForBalls && !wasWaiting_) ++volleys_;
+  wasReady_ = gc->isPlayerReady;
+  wasWaiting_ = gc->WaitForBalls;
+
+  if (GameObject* hint = FirstHint.Get()) {
+    const bool firstLevel = gc->CurrentStage == 0 && gc->CurrentLevel == 0 && !gc->Stages.empty() &&
+                            gc->Stages[0].UnlockedLevels <= 1;
+    if (gc->WaitForBalls || !firstLevel) hintDone_ = hintDone_ || gc->WaitForBalls;
+    const bool show = !hintDone_ && firstLevel && gc->isPlayerReady && !gc->WaitForBricks && !gc->WaitForBalls;
+    if (hint->ActiveSelf() != show) hint->SetActive(show);
+  }
+
   const bool flying = VolleyInFlight();
   if (Button* recall = RecallButton.Get()) recall->SetInteractable(flying && !gc->TakeAllBallClicked);
 

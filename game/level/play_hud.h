@@ -18,10 +18,14 @@ class PlayHud : public Cloneable<PlayHud, Behaviour> {
   ObjectRef<Button> RecallButton;
   ObjectRef<GameObject> FastForwardButton;
   ObjectRef<Text> FastForwardText;
+  // Shown on the game's very first level until the player's first volley there.
+  ObjectRef<GameObject> FirstHint;
   float FastForwardAfter = 3;  // seconds a volley flies before the button shows
   int MaxSpeed = 3;
 
   int Speed() const { return speed_; }
+  // Volleys fired since the level's first tap.
+  int Volleys() const { return volleys_; }
   // Bound to the button: normal speed, then 2x, then 3x, then normal again.
   void FastForward();
 
@@ -34,6 +38,9 @@ class PlayHud : public Cloneable<PlayHud, Behaviour> {
 
   int speed_ = 1;
   float volleySeconds_ = 0;
+  int volleys_ = 0;
+  bool wasReady_ = false, wasWaiting_ = false;
+  bool hintDone_ = false;
 };
 
 }  // namespace bv

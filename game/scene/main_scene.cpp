@@ -21,11 +21,13 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_image.h"
+#include "engine/ui/ui_rect.h"
 #include "game/ball/ball.h"
 #include "game/brick/brick.h"
 #include "game/brick/hit_pulse.h"
 #include "game/generation/bricks_spawner.h"
 #include "game/level/game_controller.h"
+#include "game/level/end_panel.h"
 #include "game/level/launcher_counter.h"
 #include "game/level/play_hud.h"
 #include "game/progress/game_manager.h"
@@ -122,6 +124,10 @@ struct Interface {
   Button* fastForward = nullptr;
   Text* fastForwardText = nullptr;
   Text* stageText = nullptr;
+  UiImage* endBand = nullptr;
+  GameObject* hint = nullptr;
+  Text* endRecord = nullptr;
+  Button* retry = nullptr;
   Transform* canvas = nullptr;
 };
 
@@ -161,6 +167,11 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   ui::Pinned(fast.GetGameObject(), {0, 1}, {150, 72}, {16, -16});
   ui.fastForwardText = &ui::Label(scene, fast.GetGameObject().GetTransform(), "FastForwardText", ">>", 32);
   ui.fastForward = &fast;
+  // The very first level teaches the one gesture of the game.
+  GameObject& hint = ui::Panel(scene, onPlaying.GetTransform(), "FirstLevelHint", {0.08f, 0.09f, 0.13f, 0.8f}, false, 24);
+  ui::Pinned(hint, {0.5f, 0}, {520, 64}, {0, 760});
+  ui::Label(scene, hint.GetTransform(), "FirstLevelHintText", "Hold to aim, release to fire", 30, ui::kTextLight);
+  ui.hint = &hint;
   ui.onPlaying = &onPlaying;
 
   // Before the first tap: the level and stage, and what to do.
@@ -182,7 +193,11 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   // End of level: status, texts and the two ways on.
   GameObject& end = ui::Panel(scene, canvas, names::kGameEndMenu, {0, 0, 0, 0.45f});
   GameObject& endCard = ui::Panel(scene, end.GetTransform(), "EndCard", ui::kPanel, true, 32);
-  ui::Centered(endCard, {580, 560});
+  ui::Centered(endCard, {580, 600});
+  // The band across the card's top takes the outcome's colour.
+  GameObject& band = ui::Panel(scene, endCard.GetTransform(), "EndBand", ui::kAccent, false, 4);
+  ui::Pinned(band, {0.5f, 0}, {180, 8}, {0, 14});
+  ui.endBand = band.GetComponent<UiImage>();
   auto row = [&](const char* name, float y, float h) -> Transform& {
     GameObject& r = scene.CreateObject(name, &endCard.GetTransform());
     ui::Pinned(r, {0.5f, 0}, {540, h}, {0, y});
@@ -191,13 +206,15 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   gc.GameEndMenuStageText = &ui::Label(scene, row("EndStageRow", 30, 50), "GameEndMenuStageText", "", 30, ui::kAccent);
   gc.GameEndMenuLevelText = &ui::Label(scene, row("EndLevelRow", 80, 60), "GameEndMenuLevelText", "", 40);
   gc.GameEndMenuStatusText = &ui::Label(scene, row("EndStatusRow", 150, 110), "GameEndMenuStatusText", "", 84, ui::kAccent);
-  gc.GameEndMenuInfoText = &ui::Label(scene, row("EndInfoRow", 270, 50), "GameEndMenuInfoText", "", 30);
+  gc.GameEndMenuInfoText = &ui::Label(scene, row("EndInfoRow", 266, 50), "GameEndMenuInfoText", "", 30);
+  ui.endRecord = &ui::Label(scene, row("EndRecordRow", 322, 50), "EndRecordText", "", 30, {0.8f, 0.84f, 0.95f, 1});
   Button& next = ui::MakeButton(scene, endCard.GetTransform(), "NextLevelButton", "Next", {0.25f, 0.72f, 0.45f, 1});
   ui::Pinned(next.GetGameObject(), {0.5f, 1}, {240, 90}, {130, -40});
   next.onClick.Bind(&gc, [](GameController& c) { c.NextLevel(); });
   Button& restart = ui::MakeButton(scene, endCard.GetTransform(), "RestartButton", "Retry");
   ui::Pinned(restart.GetGameObject(), {0.5f, 1}, {240, 90}, {-130, -40});
   restart.onClick.Bind(&gc, [](GameController& c) { c.Restart(true); });
+  ui.retry = &restart;
   // The controller only puts the clear or loss clip on this source; the panel's appear
   // animation plays it a moment after the panel opens, once the clip is in place.
   gc.GameEndSource = &end.AddComponent<AudioSource>();
@@ -377,8 +394,18 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   hud.RecallButton = ui.recall;
   hud.FastForwardButton = &ui.fastForward->GetGameObject();
   hud.FastForwardText = ui.fastForwardText;
+  hud.FirstHint = ui.hint;
+  ui.hint->SetActive(false);
   ui.fastForward->onClick.Bind(&hud, [](PlayHud& h) { h.FastForward(); });
   ui.fastForward->GetGameObject().SetActive(false);
+  EndPanel& endPanel = ui.end->AddComponent<EndPanel>();
+  endPanel.Controller = &gc;
+  endPanel.Hud = &hud;
+  endPanel.StatusText = gc.GameEndMenuStatusText;
+  endPanel.RecordText = ui.endRecord;
+  endPanel.Band = ui.endBand;
+  endPanel.NextButton = ui.nextButton;
+  endPanel.RetryRect = ui.retry->GetComponent<UiRect>();
   gc.GameEndMenu = ui.end;
   gc.OptionsMenu = menus.options;
   gc.OnPlayingMenu = {ObjectRef<GameObject>(ui.onPlaying)};

@@ -244,6 +244,51 @@ TEST_F(Menus, LevelButtonsAppearOnePerFrameInTheirThreeLooks) {
   }
 }
 
+// The browser's progress marks and the stage line, read from the stored progress and the
+// stored bests; and the locked stage's offer names the other way in.
+TEST_F(Menus, LevelsAreMarkedClearedCurrentOrLockedAndTheStageShowsItsProgress) {
+  LaunchStages([](PreferenceStore& p) { p.SetString("BestVolleys", R"({"0/0":4,"2/3":9})"); });
+  Manager().OpenLevelsMenu(0);
+  Tick(8);
+  auto badges = [&] {
+    std::string out;  // c cleared, > current, . neither
+    for (GameLevelOpen* b : Buttons()) {
+      GameObject& g = b->GetGameObject();
+      const bool cleared = g.ChildObject(2)->ActiveSelf(), current = g.ChildObject(3)->ActiveSelf();
+      EXPECT_FALSE(cleared && current);
+      out += cleared ? 'c' : current ? '>' : '.';
+    }
+    return out;
+  };
+  // Level 1 has a best; level 2, open, is next to play; the video-opened level 5 is open but
+  // not the next; the rest are locked.
+  EXPECT_EQ(badges(), "c>....");
+  EXPECT_EQ(Named("StageProgressText").GetComponent<Text>()->text, "Stage 1 of 3    1/6");
+
+  // A closed stage marks nothing, even a level with a best, and its offer says how else it opens.
+  Manager().MoveStageList(2);
+  Tick(14);
+  EXPECT_EQ(badges(), "............");
+  EXPECT_EQ(Named("StageProgressText").GetComponent<Text>()->text, "Stage 3 of 3    0/12");
+  Buttons()[0]->GetComponent<Button>()->onClick.Invoke();
+  Tick();
+  EXPECT_TRUE(Named("StageLockedMenu").ActiveSelf());
+  EXPECT_EQ(Named("StageLockedWay").GetComponent<Text>()->text, "or clear Stage 2 to open it");
+
+  // Progress kept before bests were: a level behind the open range counts as cleared, unless
+  // the level after it was opened by a video.
+  app.reset();
+  LaunchStages([](PreferenceStore& p) {
+    p.SetString("StageData", R"({"UnlockedStageLevels":[4,0,0],"UnlockedStages":[false,true,true],)"
+                             R"("AdsUnlockedLevels":[{"AdsUnlockedLevels":[2]},{"AdsUnlockedLevels":[]},{"AdsUnlockedLevels":[]}]})");
+    p.SetString("BestVolleys", "not json");
+  });
+  Manager().OpenLevelsMenu(0);
+  Tick(8);
+  // Level 3 was opened by video, so level 2 is not proven cleared and is the next to play.
+  EXPECT_EQ(badges(), "c>c...");
+}
+
 TEST_F(Menus, ClickingAnOpenLevelPlaysItAndClosesTheBrowser) {
   LaunchStages();
   Manager().OpenLevelsMenu(0);

@@ -10,6 +10,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/text_label.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_layout.h"
 #include "game/ball/ball.h"
@@ -190,6 +191,14 @@ TEST_F(Play, ALossBurstsTheBricksOnePerFrame) {
   }
   EXPECT_EQ(prev, 0u);
   EXPECT_EQ(GC().Stages[0].UnlockedLevels, 1) << "a loss changes no progress";
+  // It reads unlike a clear; with no Next to offer, Retry stands alone in the middle.
+  const Text& status = *GC().GameEndMenuStatusText;
+  EXPECT_FALSE(status.bold);
+  EXPECT_GT(status.color.r, status.color.g);
+  EXPECT_FALSE(GC().NextLevelBtn->ActiveSelf());
+  EXPECT_EQ(S().Find("RestartButton")->GetComponent<UiRect>()->anchoredPosition.x, 0);
+  EXPECT_EQ(S().Find("EndRecordText")->GetComponent<Text>()->text, "Volleys: 1    Best: -");
+  EXPECT_FALSE(prefs->HasKey("BestVolleys")) << "only a clear sets a best";
 }
 
 TEST_F(Play, AScriptPlaysALevelAndItsSnapshotShowsTheState) {
@@ -296,6 +305,39 @@ TEST_F(Play, TheVolleyIsCountedRecallGreysAndFastForwardEndsWithTheVolley) {
   Tick(20);
   for (size_t i = 0; i < GC().RemainingBricks.Count(); ++i)
     EXPECT_EQ(bodyOf(*GC().RemainingBricks[i])->GetTransform().LocalScale(), bodyScale) << "and settled back";
+}
+
+// A clear keeps the fewest volleys for the level under its own key, beside the progress
+// record, and the end panel says this attempt's count and the best.
+TEST_F(Play, AClearKeepsTheBestVolleysAndTheEndPanelShowsThem) {
+  SaveMap("m.png", DrawMap({"R..", "5..", ".R.", "...", "...", "...", "...", "...", "..."}, kLegend));
+  WriteCatalogue(OneStage({"m.png", "m.png"}, ",\"DamageMin\":4"));
+  struct Case {
+    std::string storedBefore;  // "": no key
+    std::string storedAfter, line;
+  } cases[] = {
+      {"", R"({"0/0":1})", "Volleys: 1    Best: 1"},
+      {R"({"0/0":5,"0/1":2})", R"({"0/0":1,"0/1":2})", "Volleys: 1    New best!"},
+      {R"({"0/0":1})", R"({"0/0":1})", "Volleys: 1    Best: 1"},
+      {"[1,2]", R"({"0/0":1})", "Volleys: 1    Best: 1"},  // unreadable: as if none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.storedBefore);
+    app.reset();
+    Launch(c.storedBefore.empty() ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"BestVolleys", c.storedBefore}});
+    StartLevel();
+    AimAndFire(GC().RemainingBricks[0]->GetTransform().Position());
+    TickUntil([&] { return GC().GameEndMenu->ActiveSelf(); }, 600);
+    Tick();
+    ASSERT_EQ(GC().GameEndMenuStatusText->text, "Clear!");
+    EXPECT_EQ(prefs->GetString("BestVolleys"), c.storedAfter);
+    EXPECT_EQ(S().Find("EndRecordText")->GetComponent<Text>()->text, c.line);
+    EXPECT_EQ(prefs->GetString("StageData"),
+              R"({"UnlockedStageLevels":[2],"UnlockedStages":[false],"AdsUnlockedLevels":[{"AdsUnlockedLevels":[]}]})")
+        << "the progress record is as without bests";
+    EXPECT_TRUE(GC().GameEndMenuStatusText->bold);
+    EXPECT_GT(GC().GameEndMenuStatusText->color.g, GC().GameEndMenuStatusText->color.r) << "a clear reads green";
+  }
 }
 
 }  // namespace
