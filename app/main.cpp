@@ -9,6 +9,7 @@
 #include "engine/app/input_recorder.h"
 #include "engine/app/options.h"
 #include "engine/app/script_player.h"
+#include "engine/app/settings_file.h"
 #include "engine/app/window_run.h"
 #include "engine/prefs/preference_store.h"
 #include "game/bot/bot.h"
@@ -41,7 +42,11 @@ int main(int argc, char** argv) {
   options.content.settingsFile = assets / "settings.json";
   const std::filesystem::path dataDir = o.dataDir.empty() ? bv::DefaultDataFolder() : std::filesystem::path(o.dataDir);
   options.prefs = bv::SqlitePreferenceStore::Open(dataDir / "preferences.db");
+  // The desktop's own settings (window place, adverts) live apart from the progress store.
+  bv::SettingsFile settings = bv::SettingsFile::Load(dataDir / "settings.conf");
   options.ads.fillRate = o.adsFillRate;
+  if (const auto fill = settings.GetFloat("ads-fill"); !o.adsFillGiven && fill && *fill >= 0 && *fill <= 1)
+    options.ads.fillRate = *fill;
   options.ads.loadDelay = o.adsLoadDelay;
   if (!o.adsForce.empty()) options.ads.force = o.adsForce == "loaded" ? bv::AdsForce::Loaded : bv::AdsForce::Failed;
 
@@ -87,6 +92,20 @@ int main(int argc, char** argv) {
   w.height = o.height;
   w.frames = o.frames > 0 ? o.frames : (o.screenshotPath.empty() ? 0 : 60);
   w.screenshotPath = o.screenshotPath;
+  w.iconPath = (assets / "icon" / "brickvolley.png").string();
+  // A window to play in fits the screen, or opens where the last one closed; screenshots and
+  // timed runs keep their exact size.
+  if (w.frames == 0) {
+    const std::optional<bv::ScreenArea> asked =
+        o.sizeGiven ? std::optional<bv::ScreenArea>(bv::ScreenArea{0, 0, o.width, o.height}) : std::nullopt;
+    w.placement = bv::PlaceWindow(bv::UsableDisplayAreas(), bv::ReadPlacement(settings), asked);
+    if (!o.sizeGiven)
+      w.onPlacement = [&settings](const bv::WindowPlacement& p) {
+        bv::WritePlacement(settings, p);
+        std::string error;
+        if (!settings.Save(&error)) std::fprintf(stderr, "brickvolley: window place not kept: %s\n", error.c_str());
+      };
+  }
   int rc = bv::RunWindowed(game.GetEngine(), w);
   if (bot) std::printf("%s\n", bot->SummaryLine(0).c_str());
   return rc != 0 ? rc : bot ? bot->ExitCode() : 0;

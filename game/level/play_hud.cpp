@@ -31,6 +31,16 @@ void PlayHud::FastForward() {
 void PlayHud::Update() {
   GameController* gc = Controller.Get();
   if (!gc) return;
+  // The window lost the focus (or the Pause key): pause as Escape does during play, so the
+  // player comes back to the options panel and a held volley, not to a lost level.
+  if (GetInput().KeyWentDown(Key::Pause) && !gc->Paused) {
+    GameObject* inGame = gc->InGameMenu.Get();
+    if (inGame && inGame->ActiveSelf()) {
+      if (GameObject* o = gc->OptionsMenu.Get()) o->SetActive(true);
+      inGame->SetActive(false);
+      gc->Pause();
+    }
+  }
   if (Text* t = StageText.Get()) {
     const auto stage = static_cast<size_t>(gc->CurrentStage);
     t->text = stage < gc->Stages.size() ? gc->Stages[stage].StageName : "";

@@ -1,6 +1,7 @@
 #pragma once
 // The level screen's own feedback around the rules: the stage name in the top bar, Recall
-// greyed while it can do nothing, and the fast-forward button of a long volley. It reads the
+// greyed while it can do nothing, the fast-forward button of a long volley, the first
+// level's hint, and the pause when the window loses the focus. It reads the
 // level controller and changes none of its state; fast-forward only sets how many whole
 // ticks a drawn frame runs, so the volley plays exactly as it would at normal speed.
 #include "engine/scene/behaviour.h"

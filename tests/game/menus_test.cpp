@@ -289,6 +289,27 @@ TEST_F(Menus, LevelsAreMarkedClearedCurrentOrLockedAndTheStageShowsItsProgress) 
   EXPECT_EQ(badges(), "c>c...");
 }
 
+// Losing the window's focus (the Pause key) pauses play as Escape does; with a panel over
+// the level it changes nothing, so coming back never finds a panel closed behind its back.
+TEST_F(Menus, LosingTheFocusPausesPlayWithTheOptionsPanel) {
+  LaunchStages();
+  Tick(5);
+  auto pause = [&] { TickWith(app->GetEngine(), [](Input& in) { in.KeyDown(Key::Pause); }); };
+  pause();
+  EXPECT_TRUE(GC().Paused);
+  EXPECT_TRUE(GC().OptionsMenu->ActiveSelf());
+  EXPECT_FALSE(GC().InGameMenu->ActiveSelf());
+  pause();
+  EXPECT_TRUE(GC().OptionsMenu->ActiveSelf()) << "a second loss leaves the panel open";
+  Named("ResumeButton").GetComponent<Button>()->onClick.Invoke();
+  EXPECT_FALSE(GC().Paused);
+  Manager().OpenLevelsMenu(0);
+  Tick();
+  pause();
+  EXPECT_TRUE(Manager().LevelAndStageMenu->ActiveSelf());
+  EXPECT_FALSE(GC().OptionsMenu->ActiveSelf());
+}
+
 TEST_F(Menus, ClickingAnOpenLevelPlaysItAndClosesTheBrowser) {
   LaunchStages();
   Manager().OpenLevelsMenu(0);
