@@ -358,6 +358,15 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   line.color = {1, 1, 1, 0.75f};
   gc.ShootLineRenderer = &line;
 
+  // Background music: quiet in itself, so the volume setting, which every source follows,
+  // keeps it under the effects.
+  GameObject& music = scene.CreateObject("Music");
+  AudioSource& tune = music.AddComponent<AudioSource>();
+  tune.SetClip(Sound(content, "music.wav"));
+  tune.loop = true;
+  tune.playOnAwake = true;
+  if (tune.Clip()) tune.Play();
+
   gc.GameWinSound = Sound(content, "clear.wav");
   gc.GameOverSound = Sound(content, "lose.wav");
 

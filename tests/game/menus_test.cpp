@@ -1,4 +1,5 @@
 // Settings, panels and the stage and level browser.
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/platform/recording_device.h"
 #include "engine/render/camera.h"
@@ -100,6 +101,12 @@ TEST_F(Menus, TheVolumeSliderStoresAndAppliesTheVolume) {
   S().FindObjectOfType<InterfaceScript>()->SetVolume(0.25f);
   EXPECT_EQ(prefs->GetFloat("Volume"), 0.25f);
   for (AudioSource* s : FindAudioSources(S())) EXPECT_EQ(s->Volume(), 0.25f) << s->GetGameObject().Name();
+  // The music is one of them, and it loops on past the length of its clip.
+  AudioSource* music = S().Find("Music")->GetComponent<AudioSource>();
+  ASSERT_TRUE(music->Clip());
+  Tick(static_cast<int>(music->Clip()->Duration() * 60) + 60);
+  EXPECT_TRUE(music->IsPlaying());
+  EXPECT_EQ(music->Volume(), 0.25f);
 }
 
 TEST_F(Menus, TheCameraShakeOnlyMovesBackAndRestoresThePose) {
