@@ -92,7 +92,13 @@ int main(int argc, char** argv) {
   w.height = o.height;
   w.frames = o.frames > 0 ? o.frames : (o.screenshotPath.empty() ? 0 : 60);
   w.screenshotPath = o.screenshotPath;
-  w.iconPath = (assets / "icon" / "brickvolley.png").string();
+  // The source tree keeps the icon with the assets; an install puts it in the icon theme.
+  for (const std::filesystem::path& icon : {assets / "icon" / "brickvolley.png",
+                                            assets / ".." / ".." / "icons" / "hicolor" / "256x256" / "apps" / "brickvolley.png"})
+    if (std::filesystem::exists(icon)) {
+      w.iconPath = icon.string();
+      break;
+    }
   // A window to play in fits the screen, or opens where the last one closed; screenshots and
   // timed runs keep their exact size.
   if (w.frames == 0) {
