@@ -43,6 +43,9 @@ class Engine final : public Application {
 
   void Quit() override { quit_ = true; }
   bool QuitRequested() const override { return quit_; }
+  void SetTicksPerFrame(int ticks) override { ticksPerFrame_ = ticks < 1 ? 1 : ticks > kMaxTicksPerFrame ? kMaxTicksPerFrame : ticks; }
+  int TicksPerFrame() const override { return ticksPerFrame_; }
+  static constexpr int kMaxTicksPerFrame = 8;
 
  private:
   // On a phone the back button reaches a full-screen advert, not the game behind it.
@@ -56,6 +59,7 @@ class Engine final : public Application {
   std::unique_ptr<AnimationSystem> animation_;
   std::unique_ptr<RenderSystem> renderer_;
   bool quit_ = false;
+  int ticksPerFrame_ = 1;
 };
 
 }  // namespace bv

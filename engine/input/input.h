@@ -11,6 +11,9 @@ namespace bv {
 enum class Key : int {
   Escape, H, Space, Return,
   A, B, C, D, E, F, G, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  // The keyboard's Pause key; the window also sends it when it loses the focus, as a phone
+  // pauses an app that goes to the background.
+  Pause,
   Count
 };
 

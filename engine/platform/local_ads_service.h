@@ -88,8 +88,8 @@ class LocalAdsService final : public AdsService {
   void Schedule(PendingLoad load);
   void Complete(const PendingLoad& load);
   bool DrawFill();
-  void Open(OverlayKind kind, const std::string& unitId);
-  void BuildOverlay(Overlay& o, const std::string& unitId);
+  void Open(OverlayKind kind);
+  void BuildOverlay(Overlay& o);
   void UpdateCountdown(Overlay& o);
   // Removes the overlay; a video raises its end notification(s) afterwards.
   enum class End { Closed, Rewarded, Left };

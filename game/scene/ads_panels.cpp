@@ -8,6 +8,7 @@
 #include "game/ads/advertisment.h"
 #include "game/level/game_controller.h"
 #include "game/progress/game_manager.h"
+#include "game/progress/browser_marks.h"
 #include "game/scene/game_settings.h"
 #include "game/scene/ui_kit.h"
 #include "game/ui/menu.h"
@@ -71,6 +72,14 @@ void BuildAdvertPanels(Scene& scene, Transform& canvas, Game_Manager& manager, G
   };
   offer("StageLockedMenu", "Stage locked", "Watch a video to open this stage", manager.StageLockedMenu,
         manager.WatchAdsToUnlockStageBtn);
+  if (GameObject* stagePanel = manager.StageLockedMenu.Get()) {
+    Transform& card = stagePanel->ChildObject(0)->GetTransform();
+    GameObject& wayRow = scene.CreateObject("WayRow", &card);
+    ui::Pinned(wayRow, {0.5f, 0}, {540, 40}, {0, 188});
+    LockedStageWay& way = stagePanel->AddComponent<LockedStageWay>();
+    way.Manager = &manager;
+    way.WayText = &ui::Label(scene, wayRow.GetTransform(), "StageLockedWay", "", 28, {0.8f, 0.84f, 0.95f, 1});
+  }
   offer("LevelLockedMenu", "Level locked", "Watch a video to open this level", manager.LevelLockedMenu,
         manager.WatchAdsToUnlockLevelBtn);
 

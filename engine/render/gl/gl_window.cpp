@@ -51,8 +51,10 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& o, std::string
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= o.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  w->window_ =
-      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const int x = o.x ? *o.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const int y = o.y ? *o.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  w->window_ = SDL_CreateWindow(o.title.c_str(), x, y, o.width, o.height, flags);
   if (!w->window_) {
     Fail(error, std::string("cannot open a ") + std::to_string(o.width) + "x" + std::to_string(o.height) +
                     " window on video driver '" + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +
