@@ -51,8 +51,10 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& o, std::string
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= o.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  w->window_ =
-      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const int x = o.x ? *o.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const int y = o.y ? *o.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  w->window_ = SDL_CreateWindow(o.title.c_str(), x, y, o.width, o.height, flags);
   if (!w->window_) {
     Fail(error, std::string("cannot open a ") + std::to_string(o.width) + "x" + std::to_string(o.height) +
                     " window on video driver '" + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +
@@ -71,6 +73,7 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& o, std::string
 }
 
 GlWindow::~GlWindow() {
+  if (lastFrame_) glDeleteSync(static_cast<GLsync>(lastFrame_));
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -78,7 +81,22 @@ GlWindow::~GlWindow() {
 
 void GlWindow::WindowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
 void GlWindow::DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
-void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+void GlWindow::Swap() {
+  // One frame may be in flight while the next is drawn; the browser paces its own frames
+  // and allows no blocking wait.
+#ifndef __EMSCRIPTEN__
+  if (lastFrame_) {
+    constexpr GLuint64 kSecond = 1000000000;
+    glClientWaitSync(static_cast<GLsync>(lastFrame_), GL_SYNC_FLUSH_COMMANDS_BIT, kSecond);
+    glDeleteSync(static_cast<GLsync>(lastFrame_));
+    lastFrame_ = nullptr;
+  }
+#endif
+  SDL_GL_SwapWindow(window_);
+#ifndef __EMSCRIPTEN__
+  lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
+}
 
 std::string GlWindow::GlDescription() const {
   auto str = [](GLenum e) {
