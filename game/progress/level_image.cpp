@@ -1,6 +1,7 @@
 #include "game/progress/level_image.h"
 
 #include "engine/core/log.h"
+#include "game/generation/map_rules.h"
 
 namespace bv {
 
@@ -28,7 +29,7 @@ const Image* LevelImage::get() const {
   if (!source_) return nullptr;
   Source& s = *source_;
   if (!s.file.empty()) {
-    ImageLoadResult loaded = LoadPng(s.file);
+    ImageLoadResult loaded = LoadPng(s.file, maprules::kMaxMapSide);
     s.file.clear();
     if (loaded.image)
       s.image = std::make_shared<const Image>(std::move(*loaded.image));

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/text_file.h"
+#include "game/generation/map_rules.h"
 
 namespace bv {
 namespace {
@@ -64,13 +65,13 @@ class EntryReader {
   std::vector<std::string>& problems_;
 };
 
-// A file that is not there is reported now; the decoding waits for the level's build.
+// A file that is missing, not a PNG or larger than a level can be is reported now, from its
+// header alone; the decoding waits for the level's build.
 LevelImage LoadLevelImage(const std::filesystem::path& base, const std::string& rel, EntryReader& r,
                           const char* what) {
   const std::filesystem::path file = base / rel;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    r.Problem(std::string(what) + ": " + LoadPng(file).error);
+  if (std::string bad = CheckPngHeader(file, maprules::kMaxMapSide); !bad.empty()) {
+    r.Problem(std::string(what) + ": " + bad);
     return nullptr;
   }
   return LevelImage::FromFile(file, r.Where() + ": " + what);
@@ -205,10 +206,13 @@ StageCatalogue ParseStageCatalogue(std::string_view text, const std::filesystem:
 }
 
 StageCatalogue LoadStageCatalogue(const std::filesystem::path& file) {
-  std::optional<std::string> text = ReadTextFile(file);
+  // The shipped catalogue is a few KiB; this leaves room for hundreds of stages.
+  constexpr size_t kMaxCatalogueBytes = size_t{4} << 20;
+  std::string why;
+  std::optional<std::string> text = ReadTextFile(file, kMaxCatalogueBytes, &why);
   if (!text) {
     StageCatalogue c;
-    c.problems.push_back(file.string() + ": cannot be read; the built-in stage is used (check --content)");
+    c.problems.push_back(file.string() + ": cannot be read (" + why + "); the built-in stage is used (check --content)");
     c.stages = BuiltInCatalogue();
     return c;
   }

@@ -22,6 +22,15 @@ void RequestCoreContext() {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 }
 
+// SDL falls back to its offscreen driver when it finds no display. A window that should be
+// seen would then run unseen, for ever; it is made only when that driver was asked for.
+bool OffscreenUnasked(const GlWindowOptions& o) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!o.visible || !driver || SDL_strcasecmp(driver, "offscreen") != 0) return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return !asked || !SDL_strcasestr(asked, "offscreen");
+}
+
 }  // namespace
 
 std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& o, std::string* error) {
@@ -30,13 +39,22 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& o, std::string
          std::string("no display (") + SDL_GetError() + "): set SDL_VIDEODRIVER=offscreen or run under xvfb-run");
     return nullptr;
   }
+  if (OffscreenUnasked(o)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Fail(error,
+         "no display found, so the window would not be seen: run from a desktop session or under xvfb-run, "
+         "or use --headless (SDL_VIDEODRIVER=offscreen runs an unseen window on purpose)");
+    return nullptr;
+  }
   std::unique_ptr<GlWindow> w(new GlWindow());
   RequestCoreContext();
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= o.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  w->window_ =
-      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const int x = o.x ? *o.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const int y = o.y ? *o.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  w->window_ = SDL_CreateWindow(o.title.c_str(), x, y, o.width, o.height, flags);
   if (!w->window_) {
     Fail(error, std::string("cannot open a ") + std::to_string(o.width) + "x" + std::to_string(o.height) +
                     " window on video driver '" + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +

@@ -3,6 +3,7 @@
 // SDL. Works with a display, under Xvfb, and with no display at all through SDL's
 // offscreen video driver (SDL_VIDEODRIVER=offscreen, EGL on Mesa's llvmpipe).
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -12,6 +13,8 @@ namespace bv {
 struct GlWindowOptions {
   int width = 720;  // window size in screen coordinates (portrait by default)
   int height = 1280;
+  std::optional<int> x, y;  // where the window's inside opens; unset: centred
+  bool fullscreen = false;  // on the whole desktop of its display
   std::string title = "Brick Volley";
   bool visible = true;
   bool resizable = true;
