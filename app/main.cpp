@@ -1,5 +1,6 @@
 // brickvolley: the game's executable. Parses the command line, builds the game, then runs
 // the window or the headless loop.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,8 @@
 #include "engine/app/script_player.h"
 #include "engine/app/settings_file.h"
 #include "engine/app/window_run.h"
+#include "engine/core/log.h"
+#include "app/sanitizer_leaks.h"
 #include "engine/prefs/preference_store.h"
 #include "game/bot/bot.h"
 #include "game/scene/game_app.h"
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bv::RunOptions& o = parsed.options;
+  // Past a file-size limit (ulimit -f) a write should fail like a full disk, which the store
+  // reports and survives, rather than kill the game on the spot.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (o.help) {
     std::fputs(bv::HelpText().c_str(), stdout);
     return 0;
@@ -112,7 +118,12 @@ int main(int argc, char** argv) {
         if (!settings.Save(&error)) std::fprintf(stderr, "brickvolley: window place not kept: %s\n", error.c_str());
       };
   }
+  w.onFrame = [](bv::Engine&) { bv::KeepGraphicsDriverLoaded(); };
   int rc = bv::RunWindowed(game.GetEngine(), w);
+  if (player && !player->Error().empty()) {
+    std::fprintf(stderr, "brickvolley: %s: %s\n", bv::Printable(o.scriptPath).c_str(), player->Error().c_str());
+    return 2;
+  }
   if (bot) std::printf("%s\n", bot->SummaryLine(0).c_str());
   return rc != 0 ? rc : bot ? bot->ExitCode() : 0;
 }

@@ -45,6 +45,9 @@ class Engine final : public Application {
   static constexpr int kMaxTicksPerFrame = 8;
 
  private:
+  // On a phone the back button reaches a full-screen advert, not the game behind it.
+  void TakeBackPressForAdverts();
+
   // Declared first so it outlives the systems, whose destructors may still look at it.
   Scene scene_;
   InputFeeder* feeder_ = nullptr;

@@ -92,6 +92,10 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.screenshotPath)) return r;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return r;
+      if (o.dataDir.empty()) {
+        r.error = "--data-dir takes a folder name, got an empty one (leave the flag out for the default folder)";
+        return r;
+      }
     } else if (a == "--content") {
       if (!value(o.contentDir)) return r;
     } else if (a == "--bot") {

@@ -35,6 +35,9 @@ class Input {
   void PointerMoveTo(PointerPosition p);
   void PointerUpAt(PointerPosition p);
   void KeyDown(Key key) { keysDown_.set(static_cast<size_t>(key)); }
+  // The platform handled this frame's press of `key` before the game (the back button
+  // closing an advert): the game does not see it.
+  void TakeKey(Key key) { keysDown_.reset(static_cast<size_t>(key)); }
   void SetScreenSize(int width, int height) { width_ = width; height_ = height; }
 
   // Readers.

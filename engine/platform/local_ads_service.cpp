@@ -169,6 +169,18 @@ std::vector<LocalAdsService::OverlayKind> LocalAdsService::OnScreen() const {
   return kinds;
 }
 
+bool LocalAdsService::TakeBackPress() {
+  if (overlays_.empty()) return false;
+  // The topmost advert not already closing; a press while every one is closing is still
+  // the adverts', not the game's.
+  for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it)
+    if (!it->closeRequested) {
+      it->closeRequested = true;
+      break;
+    }
+  return true;
+}
+
 void LocalAdsService::Schedule(PendingLoad load) {
   load.dueFrame = scene_.GetTime().frame + FramesFor(settings_.loadDelay);
   pending_.push_back(std::move(load));

@@ -54,6 +54,8 @@ class LocalAdsService final : public AdsService {
   RewardedVideoAd& SharedRewardedVideo() override;
   std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) override;
   void OnApplicationFocusLost() override { focusLost_ = true; }
+  // Closes the topmost advert, in the service's next step as its close button does.
+  bool TakeBackPress() override;
 
   const LocalAdsSettings& Settings() const { return settings_; }
 

@@ -48,7 +48,11 @@ void Ball::Update() {
     }
   } else {
     AwakeStartTick = std::clamp(AwakeStartTick + dt, 0.0f, 1.0f);
-    if (AwakeStartTick <= dt) {
+    // The ramp alone would leave a ball paused for less than a second after a long flight
+    // with its physics off (it falls from 1 but never reaches 0 again), and the ball would
+    // pass through bricks and walls: a flying ball whose collider is off gets it back now.
+    const bool physicsOff = sphere && !sphere->IsEnabled() && !MovingToSpawner;
+    if (AwakeStartTick <= dt || physicsOff) {
       if (body) body->WakeUp();
       if (sphere) sphere->SetEnabled(true);
     }

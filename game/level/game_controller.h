@@ -22,6 +22,7 @@ class Ball;
 class Brick;
 class BricksSpawner;
 class LineRenderer;
+class Notice;
 class Text;
 
 class GameController : public Cloneable<GameController, Behaviour> {
@@ -79,6 +80,9 @@ class GameController : public Cloneable<GameController, Behaviour> {
   ObjectRef<GameObject> NextLevelBtn;
   RoutineHandle ShootRoutine;
   float PopSoundTick = 0;
+  // Shown when the H key erases the store, so an accidental press is seen before the game
+  // is closed and the progress lost.
+  ObjectRef<Notice> StoreErasedNotice;
 
   // The controller of a scene: the one on the main camera's object, else any.
   static GameController* Find(Scene& scene);
@@ -124,6 +128,8 @@ class GameController : public Cloneable<GameController, Behaviour> {
   void SetText(const ObjectRef<Text>& text, const std::string& value);
   void BurstAt(Brick& b);
   void DestroyAllOfType(bool bricks);
+  // Points 1 and 2 of the guide line onto its origin: nothing is drawn.
+  void FoldShootLine();
   // Whether the end panel offers the next level (the clear adds the stage it unlocked).
   bool IsNextLevelOpen() const;
   // What every level end does after its own part: panels, the "End" camera, the save and

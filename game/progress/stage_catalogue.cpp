@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/text_file.h"
+#include "game/generation/map_rules.h"
 
 namespace bv {
 namespace {
@@ -66,7 +67,7 @@ class EntryReader {
 
 std::shared_ptr<const Image> LoadLevelImage(const std::filesystem::path& base, const std::string& rel,
                                             EntryReader& r, const char* what) {
-  ImageLoadResult loaded = LoadPng(base / rel);
+  ImageLoadResult loaded = LoadPng(base / rel, maprules::kMaxMapSide);
   if (!loaded.image) {
     r.Problem(std::string(what) + ": " + loaded.error);
     return nullptr;
@@ -203,10 +204,13 @@ StageCatalogue ParseStageCatalogue(std::string_view text, const std::filesystem:
 }
 
 StageCatalogue LoadStageCatalogue(const std::filesystem::path& file) {
-  std::optional<std::string> text = ReadTextFile(file);
+  // The shipped catalogue is a few KiB; this leaves room for hundreds of stages.
+  constexpr size_t kMaxCatalogueBytes = size_t{4} << 20;
+  std::string why;
+  std::optional<std::string> text = ReadTextFile(file, kMaxCatalogueBytes, &why);
   if (!text) {
     StageCatalogue c;
-    c.problems.push_back(file.string() + ": cannot be read; the built-in stage is used (check --content)");
+    c.problems.push_back(file.string() + ": cannot be read (" + why + "); the built-in stage is used (check --content)");
     c.stages = BuiltInCatalogue();
     return c;
   }

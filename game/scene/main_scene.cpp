@@ -1,5 +1,7 @@
 #include "game/scene/main_scene.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "engine/anim/animator.h"
@@ -38,6 +40,7 @@
 #include "game/scene/ui_kit.h"
 #include "game/ui/interface_script.h"
 #include "game/ui/audio_player.h"
+#include "game/ui/notice.h"
 
 namespace bv {
 
@@ -249,6 +252,41 @@ void BuildCameraAnimation(GameObject& camera, Vector3 playPos, Quaternion playRo
   animator.BindTrigger("End", "Outro");
 }
 
+// What the H key erased, over everything else of the interface; presses go through it.
+Notice& BuildErasedNotice(Scene& scene, Transform& canvas) {
+  GameObject& card = ui::Panel(scene, canvas, "StoreErasedNotice", {0.55f, 0.16f, 0.16f, 0.94f}, false, 24);
+  ui::Pinned(card, {0.5f, 0}, {640, 124}, {0, 112});
+  GameObject& title = scene.CreateObject("StoreErasedTitleRow", &card.GetTransform());
+  ui::Pinned(title, {0.5f, 0}, {600, 56}, {0, 12});
+  ui::Label(scene, title.GetTransform(), "StoreErasedTitle", "Saved progress erased", 36);
+  GameObject& line = scene.CreateObject("StoreErasedLineRow", &card.GetTransform());
+  ui::Pinned(line, {0.5f, 0}, {600, 44}, {0, 68});
+  ui::Label(scene, line.GetTransform(), "StoreErasedText", "It is saved again when the next level starts", 26,
+            {1, 0.88f, 0.85f, 1});
+  Notice& notice = card.AddComponent<Notice>();
+  notice.Seconds = 4;
+  card.SetActive(false);
+  return notice;
+}
+
+// Every button of the scene clicks once per press, the ones built hidden too. The watch
+// buttons play the click from the handler the manager gives them at each attempt, and the
+// level buttons carry theirs in their template.
+void BindClickSounds(Scene& scene, InterfaceScript& iface, const Game_Manager& manager) {
+  const Button* ownClick[] = {manager.WatchAdsToUnlockStageBtn.Get(), manager.WatchAdsToUnlockLevelBtn.Get()};
+  for (GameObject* g : scene.Objects())
+    for (Button* b : g->GetComponents<Button>())
+      if (std::find(std::begin(ownClick), std::end(ownClick), b) == std::end(ownClick))
+        b->onClick.Bind(&iface, [](InterfaceScript& i) { i.PlayClickSound(); });
+}
+
+// The volume reaches sources on hidden panels (the end panel's clear and loss sounds) only
+// through this list: the search of the scene finds active objects alone.
+void CollectHiddenSources(Transform& canvas, Game_Manager& manager) {
+  for (AudioSource* s : canvas.GetGameObject().GetComponentsInChildren<AudioSource>(true))
+    manager.HidedSource.emplace_back(s);
+}
+
 }  // namespace
 
 std::filesystem::path DefaultAssetsDir() {
@@ -395,8 +433,6 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
     if (options) options->SetActive(true);
     if (inGame) inGame->SetActive(false);
   });
-  // Every button so far clicks audibly; later panels bind their own.
-  for (Button* b : scene.FindObjectsOfType<Button>()) b->onClick.Bind(&iface, [](InterfaceScript& i) { i.PlayClickSound(); });
   PlayHud& hud = cam.AddComponent<PlayHud>();
   hud.Controller = &gc;
   hud.StageText = ui.stageText;
@@ -423,6 +459,9 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   ui.end->SetActive(false);
   ui.onPlaying->SetActive(false);
   BuildAdvertPanels(scene, *ui.canvas, manager, gc, LoadGameSettings(content.settingsFile));
+  gc.StoreErasedNotice = &BuildErasedNotice(scene, *ui.canvas);
+  BindClickSounds(scene, iface, manager);
+  CollectHiddenSources(*ui.canvas, manager);
 }
 
 }  // namespace bv

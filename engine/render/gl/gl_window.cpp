@@ -22,12 +22,28 @@ void RequestCoreContext() {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 }
 
+// SDL falls back to its offscreen driver when it finds no display. A window that should be
+// seen would then run unseen, for ever; it is made only when that driver was asked for.
+bool OffscreenUnasked(const GlWindowOptions& o) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!o.visible || !driver || SDL_strcasecmp(driver, "offscreen") != 0) return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return !asked || !SDL_strcasestr(asked, "offscreen");
+}
+
 }  // namespace
 
 std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& o, std::string* error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Fail(error,
          std::string("no display (") + SDL_GetError() + "): set SDL_VIDEODRIVER=offscreen or run under xvfb-run");
+    return nullptr;
+  }
+  if (OffscreenUnasked(o)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Fail(error,
+         "no display found, so the window would not be seen: run from a desktop session or under xvfb-run, "
+         "or use --headless (SDL_VIDEODRIVER=offscreen runs an unseen window on purpose)");
     return nullptr;
   }
   std::unique_ptr<GlWindow> w(new GlWindow());
