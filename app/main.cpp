@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
   w.height = o.height;
   w.frames = o.frames > 0 ? o.frames : (o.screenshotPath.empty() ? 0 : 60);
   w.screenshotPath = o.screenshotPath;
+  w.onFrame = [](bv::Engine&) { bv::KeepGraphicsDriverLoaded(); };
   // The source tree keeps the icon with the assets; an install puts it in the icon theme.
   for (const std::filesystem::path& icon : {assets / "icon" / "brickvolley.png",
                                             assets / ".." / ".." / "icons" / "hicolor" / "256x256" / "apps" / "brickvolley.png"})
@@ -118,7 +119,6 @@ int main(int argc, char** argv) {
         if (!settings.Save(&error)) std::fprintf(stderr, "brickvolley: window place not kept: %s\n", error.c_str());
       };
   }
-  w.onFrame = [](bv::Engine&) { bv::KeepGraphicsDriverLoaded(); };
   int rc = bv::RunWindowed(game.GetEngine(), w);
   if (player && !player->Error().empty()) {
     std::fprintf(stderr, "brickvolley: %s: %s\n", bv::Printable(o.scriptPath).c_str(), player->Error().c_str());

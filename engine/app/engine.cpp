@@ -4,7 +4,10 @@
 
 namespace bv {
 
-Engine::Engine() { scene_.SetService<Application>(this); }
+Engine::Engine() {
+  scene_.SetService<Application>(this);
+  scene_.SetDrawsFrames(false);  // until a renderer is installed
+}
 
 Engine::~Engine() {
   // Objects go first, while the systems they registered with still exist.

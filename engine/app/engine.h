@@ -29,7 +29,10 @@ class Engine final : public Application {
   void SetPointer(std::unique_ptr<PointerSystem> s) { pointer_ = std::move(s); }
   void SetAnimation(std::unique_ptr<AnimationSystem> s) { animation_ = std::move(s); }
   // Rendering is optional per tick: a windowed run that falls behind ticks without drawing.
-  void SetRenderer(std::unique_ptr<RenderSystem> s) { renderer_ = std::move(s); }
+  void SetRenderer(std::unique_ptr<RenderSystem> s) {
+    renderer_ = std::move(s);
+    scene_.SetDrawsFrames(renderer_ != nullptr);
+  }
   PhysicsSystem* Physics() const { return physics_.get(); }
   PointerSystem* Pointer() const { return pointer_.get(); }
   AnimationSystem* Animation() const { return animation_.get(); }

@@ -147,6 +147,18 @@ ImageLoadResult LoadPng(const fs::path& file, int maxSide) {
   return DecodePng(bytes, name, maxSide);
 }
 
+std::string CheckPngHeader(const fs::path& file, int maxSide) {
+  std::string name = file.string();
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return LoadPng(file, maxSide).error;
+  uint8_t header[33] = {};
+  std::ifstream in(file, std::ios::binary);
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  if (std::optional<std::string> bad = CheckHeader({header, size_t(in.gcount())}, std::min(maxSide, kMaxImageSide)))
+    return Refuse(name, *bad).error;
+  return "";
+}
+
 bool SavePng(const Image& image, const fs::path& file, std::string* error) {
   auto fail = [&](std::string why) {
     if (error) *error = file.string() + ": " + why;

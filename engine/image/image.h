@@ -61,6 +61,10 @@ inline constexpr int kMaxImageSide = 4096;
 ImageLoadResult LoadPng(const std::filesystem::path& file, int maxSide = kMaxImageSide);
 ImageLoadResult DecodePng(std::span<const uint8_t> bytes, std::string_view nameForErrors,
                           int maxSide = kMaxImageSide);
+// Reads only the file's header: empty when LoadPng could go on to decode it, else the
+// one-line reason LoadPng would give (a missing file, not a PNG, a side over `maxSide`).
+// Lets content be checked at load while its decoding waits until it is needed.
+std::string CheckPngHeader(const std::filesystem::path& file, int maxSide = kMaxImageSide);
 
 // Writes `image` as an RGBA8 PNG. The file appears whole or not at all (written aside, then
 // renamed). On failure returns false and, when `error` is not null, sets a one-line reason.

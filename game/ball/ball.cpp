@@ -19,7 +19,7 @@ constexpr const char* kBottomBorderName = "Border Bottom";
 
 void Ball::StopAndReturn() {
   Shooted = false;
-  if (auto* body = GetComponent<Rigidbody>()) body->SetVelocity(Vector3::Zero());
+  if (auto* body = body_.Get(*this)) body->SetVelocity(Vector3::Zero());
   MovingToSpawner = true;
 }
 
@@ -33,8 +33,8 @@ void Ball::Reflect(const Contact& contact) {
 void Ball::Update() {
   GameController* controller = Controller.Get();
   if (!controller) return;
-  auto* body = GetComponent<Rigidbody>();
-  auto* sphere = GetComponent<SphereCollider>();
+  Rigidbody* body = body_.Get(*this);
+  SphereCollider* sphere = sphere_.Get(*this);
   const float dt = DeltaTime();
   Transform& t = GetTransform();
 
@@ -69,13 +69,7 @@ void Ball::Update() {
 
   // 3. Field check against the borders' world positions.
   Vector3 p = t.Position();
-  auto borderX = [](const ObjectRef<GameObject>& g) { return g ? g->GetTransform().Position().x : 0.0f; };
-  auto borderZ = [](const ObjectRef<GameObject>& g) { return g ? g->GetTransform().Position().z : 0.0f; };
-  const bool outside = (controller->RightBorder && p.x > borderX(controller->RightBorder)) ||
-                       (controller->LeftBorder && p.x < borderX(controller->LeftBorder)) ||
-                       (controller->TopBorder && p.z > borderZ(controller->TopBorder)) ||
-                       (controller->BottomBorder && p.z < borderZ(controller->BottomBorder));
-  if (outside) StopAndReturn();
+  if (controller->Field().Outside(p)) StopAndReturn();
   if (!MovingToSpawner) return;
 
   // 4. The return glide: a fixed fraction of the way per frame, whatever the frame time.
@@ -88,8 +82,8 @@ void Ball::Update() {
   t.SetPosition(p - (p - home) * ArrivalSpeed);
   if (Distance(t.Position(), home) < 0.1f) {
     if (controller->ArrivedBallCount > 0) {
-      if (auto* mesh = GetComponent<MeshRenderer>()) mesh->SetEnabled(false);
-      if (auto* trail = GetComponent<TrailRenderer>()) trail->SetEnabled(false);
+      if (auto* mesh = mesh_.Get(*this)) mesh->SetEnabled(false);
+      if (auto* trail = trail_.Get(*this)) trail->SetEnabled(false);
     }
     SetEnabled(false);
     controller->SomeBallArrived(!ForceBack);

@@ -61,6 +61,23 @@ void GameController::Start() {
   Restart();
 }
 
+const GameController::FieldBounds& GameController::Field() {
+  const uint64_t frame = GetTime().frame;
+  if (fieldFrame_ != frame) {
+    fieldFrame_ = frame;
+    auto read = [](const ObjectRef<GameObject>& ref, bool& has, float& at, bool alongX) {
+      GameObject* g = ref.Get();
+      has = g != nullptr;
+      if (g) at = alongX ? g->GetTransform().Position().x : g->GetTransform().Position().z;
+    };
+    read(LeftBorder, field_.hasLeft, field_.left, true);
+    read(RightBorder, field_.hasRight, field_.right, true);
+    read(TopBorder, field_.hasTop, field_.top, false);
+    read(BottomBorder, field_.hasBottom, field_.bottom, false);
+  }
+  return field_;
+}
+
 void GameController::Update() {
   Input& input = GetInput();
   if (input.KeyWentDown(Key::H))

@@ -87,6 +87,18 @@ class GameController : public Cloneable<GameController, Behaviour> {
   // The controller of a scene: the one on the main camera's object, else any.
   static GameController* Find(Scene& scene);
 
+  // Where the four borders stand, read once a frame for every ball that asks. A missing
+  // border bounds nothing.
+  struct FieldBounds {
+    bool hasLeft = false, hasRight = false, hasTop = false, hasBottom = false;
+    float left = 0, right = 0, top = 0, bottom = 0;  // x of the sides, z of the ends
+    bool Outside(Vector3 p) const {
+      return (hasRight && p.x > right) || (hasLeft && p.x < left) || (hasTop && p.z > top) ||
+             (hasBottom && p.z < bottom);
+    }
+  };
+  const FieldBounds& Field();
+
   // Level controller.
   void Start() override;
   void Update() override;
@@ -136,6 +148,9 @@ class GameController : public Cloneable<GameController, Behaviour> {
   // the advert cycle's count.
   void EndLevel();
   class Game_Manager* Manager() const;
+
+  FieldBounds field_;
+  uint64_t fieldFrame_ = ~uint64_t{0};  // the frame field_ was read on
 };
 
 }  // namespace bv

@@ -65,14 +65,16 @@ class EntryReader {
   std::vector<std::string>& problems_;
 };
 
-std::shared_ptr<const Image> LoadLevelImage(const std::filesystem::path& base, const std::string& rel,
-                                            EntryReader& r, const char* what) {
-  ImageLoadResult loaded = LoadPng(base / rel, maprules::kMaxMapSide);
-  if (!loaded.image) {
-    r.Problem(std::string(what) + ": " + loaded.error);
+// A file that is missing, not a PNG or larger than a level can be is reported now, from its
+// header alone; the decoding waits for the level's build.
+LevelImage LoadLevelImage(const std::filesystem::path& base, const std::string& rel, EntryReader& r,
+                          const char* what) {
+  const std::filesystem::path file = base / rel;
+  if (std::string bad = CheckPngHeader(file, maprules::kMaxMapSide); !bad.empty()) {
+    r.Problem(std::string(what) + ": " + bad);
     return nullptr;
   }
-  return std::make_shared<const Image>(std::move(*loaded.image));
+  return LevelImage::FromFile(file, r.Where() + ": " + what);
 }
 
 GameLevel ReadLevel(const json& j, const std::filesystem::path& base, EntryReader&& r) {

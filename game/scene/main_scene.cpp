@@ -324,7 +324,6 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   GameController& gc = cam.AddComponent<GameController>();
   AudioSource& pop = cam.AddComponent<AudioSource>();
   pop.SetClip(Sound(content, "pop.wav"));
-  pop.SetVolume(0.7f);
   BuildCameraAnimation(cam, camPos, camRot);
 
   StageCatalogue catalogue = LoadStageCatalogue(content.catalogueFile);
@@ -379,7 +378,6 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   BricksSpawner& spawner = spawnerObj.AddComponent<BricksSpawner>();
   AudioSource& destroySound = spawnerObj.AddComponent<AudioSource>();
   destroySound.SetClip(Sound(content, "brick_destroyed.wav"));
-  destroySound.SetVolume(0.6f);
   GameObject& spawnLeft = scene.CreateObject("SpawnBorder_Left");
   spawnLeft.GetTransform().SetPosition({-kHalfWidth, kPlayY, kHalfLength});
   GameObject& spawnRight = scene.CreateObject("SpawnBorder_Right");

@@ -97,10 +97,13 @@ GameObject& BuildOptions(Scene& scene, Transform& canvas, GameController& gc, Ga
   Button& resume = ui::MakeButton(scene, t, "ResumeButton", "Resume");
   ui::Pinned(resume.GetGameObject(), {0.5f, 1}, {240, 90}, {110, -40});
   GameObject* inGame = gc.InGameMenu.Get();
+  // Resume gives back what the options covered. Over an ended level (ended before the
+  // pause or during it) that is the end panel alone: the in-game bar left with the level.
   resume.onClick.Bind(&gc, [options = ObjectRef<GameObject>(&card), inGame = ObjectRef<GameObject>(inGame)](GameController& c) {
     c.Resume();
     if (options) options->SetActive(false);
-    if (inGame) inGame->SetActive(true);
+    const GameObject* end = c.GameEndMenu.Get();
+    if (inGame && !(end && end->ActiveSelf())) inGame->SetActive(true);
   });
   card.GetComponent<Menu>()->CloseButton = &resume;
   card.SetActive(false);

@@ -1,8 +1,9 @@
 // Play where two rules meet, through the whole scene: Escape over panels and adverts, a
-// pause in mid-volley, a release after the level ended, clicks of buttons built hidden, the
-// volume of sounds on hidden panels, the end line over rebuilds, the volume knob, and the
-// notice of the erase key.
+// pause in mid-volley or over the end panel, a release after the level ended, clicks of
+// buttons built hidden, the volume of sounds on hidden panels and from the start, the end
+// line over rebuilds, the volume knob, and the notice of the erase key.
 #include <algorithm>
+#include <set>
 
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_source.h"
@@ -50,9 +51,11 @@ class CrossedRules : public GameFixture {
                    levels("a.png", 4) + "]},{\"StageName\":\"B\",\"UnlockedLevels\":0,\"Levels\":[" + levels("b.png", 2) +
                    "]},{\"StageName\":\"C\",\"Levels\":[" + levels("c.png", 1) + "]}]}");
     app.reset();  // one advertising adapter per process: the last run's goes first
-    Launch();
+    Launch({}, fillStore);
     TickUntil([&] { return GC().PlayerCanClick; });
   }
+
+  std::function<void(PreferenceStore&)> fillStore;  // pre-fills the store, set before LaunchStages
 
   Engine& E() { return app->GetEngine(); }
   bool Shown(const char* name) { return S().Find(name) != nullptr; }
@@ -188,6 +191,66 @@ TEST_F(CrossedRules, EscapeOnAnAdvertClosesItAndOpensNothingBeneath) {
   EXPECT_TRUE(GC().Stages[0].AdsUnlockedLevels.empty()) << "no reward for a video closed early";
 }
 
+// Escape over the end panel pauses over it; leaving the pause gives back the end panel as
+// the level end left it, without the in-game bar, and its buttons still lead on. The level
+// may also end while paused: Escape in the tenth of a second before the end-line check.
+TEST_F(CrossedRules, APauseOverTheEndPanelGivesTheEndPanelBack) {
+  const std::vector<std::string> oneHit = {"R..", "5..", ".R.", "...", "...", "...", "...", "...", "..."};
+  const std::vector<std::string> onTheLine = {"R..", "9..", "...", "...", "...", "...", "...", "...", "RRR"};
+  struct Case {
+    const char* name;
+    bool clear;
+    bool pauseBeforeTheEnd;
+    bool leaveByEscape;  // else by the Resume button
+  } cases[] = {
+      {"clear, Resume", true, false, false},
+      {"loss, second Escape", false, false, true},
+      {"loss while paused, Resume", false, true, false},
+  };
+  for (const Case& c : cases) [&] {
+    SCOPED_TRACE(c.name);
+    LaunchStages(c.clear ? oneHit : onTheLine);
+    StartLevel();
+    if (c.clear) {
+      AimAndFire(GC().RemainingBricks[0]->GetTransform().Position());
+    } else {
+      AimAndFire({-2.5f, 0.5f, 6});
+      TickUntil([&] { return !GC().WaitForBalls; }, 60 * 30);
+      ASSERT_FALSE(Shown(GC().GameEndMenu));
+      if (c.pauseBeforeTheEnd) PressKey(Key::Escape);
+    }
+    TickUntil([&] { return Shown(GC().GameEndMenu); }, 600);
+    ASSERT_TRUE(Shown(GC().GameEndMenu));
+    const std::string status = GC().GameEndMenuStatusText->text;
+    ASSERT_EQ(status, c.clear ? "Clear!" : "Lose!");
+    Tick(30);
+    if (!c.pauseBeforeTheEnd) PressKey(Key::Escape);
+    Tick(2);
+    ASSERT_TRUE(GC().Paused);
+    ASSERT_TRUE(Shown(GC().OptionsMenu));
+
+    if (c.leaveByEscape)
+      PressKey(Key::Escape);
+    else
+      Click("ResumeButton");
+    Tick(2);
+    EXPECT_FALSE(GC().Paused);
+    EXPECT_FALSE(Shown(GC().OptionsMenu));
+    EXPECT_TRUE(Shown(GC().GameEndMenu));
+    EXPECT_FALSE(Shown(GC().InGameMenu)) << "the in-game bar stays away while the level is over";
+    EXPECT_EQ(GC().GameEndMenuStatusText->text, status);
+
+    // Next after the clear, Retry after a loss: a level to play, with its bar.
+    Click(c.clear ? "NextLevelButton" : "RestartButton");
+    TickUntil([&] { return GC().PlayerCanClick; });
+    EXPECT_EQ(GC().CurrentLevel, c.clear ? 1 : 0);
+    EXPECT_FALSE(Shown(GC().GameEndMenu));
+    EXPECT_TRUE(Shown(GC().InGameMenu));
+    StartLevel();
+    EXPECT_FALSE(GC().RemainingBricks.Empty()) << "the bricks built";
+  }();
+}
+
 // --- A pause in mid-volley -------------------------------------------------------------
 
 TEST_F(CrossedRules, BallsPausedInFlightHoldStillAndCollideFromTheFirstResumedFrame) {
@@ -318,6 +381,30 @@ TEST_F(CrossedRules, TheEndSoundsFollowTheVolumeOnTheirHiddenPanel) {
     for (const PlayedSound& s : app->Audio().PlayedLog())
       if (s.clip.find(clip) != std::string::npos) played.push_back(s.volume);
     EXPECT_EQ(played, std::vector<float>{c.volume});
+  }
+}
+
+// The stored volume reaches every source from the start, also when it equals the slider's
+// own start value and so moves nothing on the slider: every sound of a level played to its
+// clear (the brick's, the pop, the clear) sounds at that volume.
+TEST_F(CrossedRules, EverySoundPlaysAtTheStoredVolumeFromTheStart) {
+  for (float stored : {1.0f, 0.4f}) {
+    SCOPED_TRACE(stored);
+    fillStore = [stored](PreferenceStore& p) { p.SetFloat("Volume", stored); };
+    LaunchStages({"R..", "5..", ".R.", "...", "...", "...", "...", "...", "..."});
+    for (GameObject* g : S().Objects())
+      for (AudioSource* s : g->GetComponents<AudioSource>()) EXPECT_EQ(s->Volume(), stored) << g->Name();
+    app->Audio().ClearPlayedLog();
+    StartLevel();
+    AimAndFire(GC().RemainingBricks[0]->GetTransform().Position());
+    TickUntil([&] { return Shown(GC().GameEndMenu); }, 600);
+    Tick(30);
+    std::set<std::string> clips;
+    for (const PlayedSound& s : app->Audio().PlayedLog()) {
+      clips.insert(s.clip);
+      EXPECT_EQ(s.volume, stored) << s.clip;
+    }
+    EXPECT_EQ(clips.size(), 3u) << "the brick's sound, the pop and the clear";
   }
 }
 

@@ -24,11 +24,7 @@ class Replay : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    PinGlDriver();
-    std::string error;
-    GlWindowOptions probe;
-    probe.visible = false;
-    if (!GlWindow::Create(probe, &error)) GTEST_SKIP() << "no GL window on this machine: " << error;
+    if (std::string why = WhyNoGlWindow(); !why.empty()) GTEST_SKIP() << "no GL window on this machine: " << why;
   }
 
   nlohmann::json ReplayHeadless(const std::filesystem::path& script, const std::string& name) {

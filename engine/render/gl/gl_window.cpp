@@ -73,6 +73,7 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& o, std::string
 }
 
 GlWindow::~GlWindow() {
+  if (lastFrame_) glDeleteSync(static_cast<GLsync>(lastFrame_));
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -80,7 +81,22 @@ GlWindow::~GlWindow() {
 
 void GlWindow::WindowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
 void GlWindow::DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
-void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+void GlWindow::Swap() {
+  // One frame may be in flight while the next is drawn; the browser paces its own frames
+  // and allows no blocking wait.
+#ifndef __EMSCRIPTEN__
+  if (lastFrame_) {
+    constexpr GLuint64 kSecond = 1000000000;
+    glClientWaitSync(static_cast<GLsync>(lastFrame_), GL_SYNC_FLUSH_COMMANDS_BIT, kSecond);
+    glDeleteSync(static_cast<GLsync>(lastFrame_));
+    lastFrame_ = nullptr;
+  }
+#endif
+  SDL_GL_SwapWindow(window_);
+#ifndef __EMSCRIPTEN__
+  lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
+}
 
 std::string GlWindow::GlDescription() const {
   auto str = [](GLenum e) {

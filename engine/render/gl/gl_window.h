@@ -35,6 +35,10 @@ class GlWindow {
   void WindowSize(int& w, int& h) const;
   // Size of the GL framebuffer in pixels; larger than the window size on high-DPI screens.
   void DrawableSize(int& w, int& h) const;
+  // Shows the frame drawn since the last swap. Before it, waits until the previous frame
+  // has been drawn through: a swap that does not wait for the GPU (SDL's offscreen driver
+  // over llvmpipe) would otherwise let frames pile up in the driver without bound, and
+  // frame times would only measure how fast commands are queued.
   void Swap();
   // "4.5 (Core Profile) Mesa ... | llvmpipe ..." for logs and benchmark labels.
   std::string GlDescription() const;
@@ -43,6 +47,7 @@ class GlWindow {
   GlWindow() = default;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
+  void* lastFrame_ = nullptr;  // GLsync fence issued after the previous swap
 };
 
 }  // namespace bv

@@ -46,11 +46,7 @@ class QuitAfter : public Cloneable<QuitAfter, Behaviour> {
 class WindowRun : public testing::Test {
  protected:
   void SetUp() override {
-    test::PinGlDriver();
-    std::string error;
-    GlWindowOptions probe;
-    probe.visible = false;
-    if (!GlWindow::Create(probe, &error)) GTEST_SKIP() << "no GL window on this machine: " << error;
+    if (std::string why = test::WhyNoGlWindow(); !why.empty()) GTEST_SKIP() << "no GL window on this machine: " << why;
     ClearEngineLines();
   }
 };
@@ -62,11 +58,15 @@ TEST_F(WindowRun, ScreenshotRunDrawsTheGivenNumberOfTicksAndWritesTheLastFrame) 
   o.frames = 3;
   o.screenshotPath = TempPath("shot.png").string();
   int drawn = 0;
-  o.onFrame = [&](Engine&) { ++drawn; };
+  bool drawsFrames = false;
+  o.onFrame = [&](Engine& e) { ++drawn, drawsFrames = e.GetScene().DrawsFrames(); };
+  EXPECT_FALSE(engine.GetScene().DrawsFrames()) << "headless until a renderer is installed";
   int rc = RunWindowed(engine, o);
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(engine.GetScene().GetTime().frame, 3u);
   EXPECT_EQ(drawn, 3);
+  EXPECT_TRUE(drawsFrames);
+  EXPECT_FALSE(engine.GetScene().DrawsFrames());
   EXPECT_EQ(engine.Renderer(), nullptr) << "the GL renderer goes with its context";
 
   ImageLoadResult png = LoadPng(o.screenshotPath);
