@@ -343,13 +343,6 @@ TEST_F(CrossedRules, EveryButtonClicksOncePerPress) {
     } else if (name.find("WatchButton") != std::string::npos) {
       Manager().OpenLockedLevel(name.rfind("Stage", 0) == 0 ? 1 : 0, 2);
       Tick();
-    } else if (name == "TakeAllBallsButton" || name == "FastForwardButton") {
-      // Only a volley in flight has anything to recall or to speed up (and fast-forward is
-      // offered after a few seconds of it).
-      TickUntil([&] { return GC().PlayerCanClick; }, 200);
-      StartLevel();
-      AimAndFire(Vector3(0, 0.5f, 8));
-      TickUntil([&] { return S().Find("FastForwardButton") != nullptr; }, 400);
     } else {
       GameObject* g = nullptr;
       for (GameObject* o : S().Objects())
