@@ -41,7 +41,7 @@ class FlyingBall : public Cloneable<FlyingBall, Behaviour> {
 GameObject& AddBox(Scene& scene, Vector3 position, Vector3 size, Transform* parent = nullptr) {
   GameObject& g = scene.CreateObject("Box", parent);
   g.GetTransform().SetLocalPosition(position);
-  g.AddComponent<BoxCollider>().size = size;
+  g.AddComponent<BoxCollider>().SetSize(size);
   return g;
 }
 
@@ -72,7 +72,7 @@ void BuildField(Scene& scene, PhysicsWorld& world, int balls, int bricks) {
     float a = 0.2f + 2.7f * static_cast<float>(i) / static_cast<float>(balls);
     Vector3 heading(std::cos(a), 0, std::sin(a));
     g.AddComponent<Rigidbody>().SetVelocity(heading * 9);
-    g.AddComponent<SphereCollider>().layer = kBallLayer;
+    g.AddComponent<SphereCollider>().SetLayer(kBallLayer);
     g.AddComponent<FlyingBall>().heading = heading;
   }
 }

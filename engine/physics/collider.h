@@ -29,9 +29,14 @@ struct ColliderLink {
 };
 }  // namespace detail
 
+// Fields change through setters, which tell the world: its step looks only at colliders
+// that changed or moved.
 class Collider : public Component {
  public:
-  int layer = kDefaultLayer;  // 0..31
+  int Layer() const { return layer_; }
+  void SetLayer(int layer);  // 0..31
+  Vector3 Center() const { return center_; }
+  void SetCenter(Vector3 center);
 
   ColliderShape ShapeKind() const { return shape_; }
 
@@ -40,9 +45,12 @@ class Collider : public Component {
 
  protected:
   explicit Collider(ColliderShape shape) : shape_(shape) {}
+  void Changed();
 
  private:
   friend class PhysicsWorld;
+  int layer_ = kDefaultLayer;
+  Vector3 center_;
   ColliderShape shape_;
   detail::ColliderLink link_;
 };
@@ -50,16 +58,22 @@ class Collider : public Component {
 class BoxCollider : public Cloneable<BoxCollider, Collider> {
  public:
   BoxCollider() : Cloneable(ColliderShape::Box) {}
-  Vector3 size = Vector3::One();
-  Vector3 center;
+  Vector3 Size() const { return size_; }
+  void SetSize(Vector3 size);
+
+ private:
+  Vector3 size_ = Vector3::One();
 };
 
-// The world radius is `radius` times the largest of the object's lossy scale components.
+// The world radius is the radius times the largest of the object's lossy scale components.
 class SphereCollider : public Cloneable<SphereCollider, Collider> {
  public:
   SphereCollider() : Cloneable(ColliderShape::Sphere) {}
-  float radius = 0.5f;
-  Vector3 center;
+  float Radius() const { return radius_; }
+  void SetRadius(float radius);
+
+ private:
+  float radius_ = 0.5f;
 };
 
 }  // namespace bv

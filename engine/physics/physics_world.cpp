@@ -3,9 +3,9 @@
 #include <box2d/box2d.h>
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <vector>
 
@@ -36,7 +36,7 @@ enum class BodyKind : uint8_t { Static, Kinematic, Dynamic };
 // at the next step, after its body (and so its contacts) are gone.
 struct Slot {
   Collider* collider = nullptr;
-  const Transform* transform = nullptr;  // the collider's, for the change check every step
+  Transform* transform = nullptr;  // the collider's; its MirrorTag leads to this slot
   ObjectRef<GameObject> object;
   uint32_t serial = 0;
   int layer = kDefaultLayer;
@@ -52,6 +52,7 @@ struct Slot {
   detail::WorldShape shape;
   uint64_t shapeChain = kStale;
   detail::ShapeParams shapeParams;
+  int32_t nextOnTransform = -1;  // the next slot of the same transform (its MirrorTag heads them)
 };
 
 // One touching pair of colliders, sides ordered by registration serial. The normal points
@@ -101,6 +102,10 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
   std::vector<Slot> slots;
   std::vector<uint32_t> freeSlots;
   std::vector<uint32_t> pendingRemoval;
+  // One bit a slot: to be looked at by the next step. Set for slots whose transform (or one
+  // up its chain) or collider changed, or whose body must be decided afresh; kept set for
+  // slots with a rigidbody, which the step reads and pushes every time.
+  std::vector<uint64_t> visit;
   using PairMap = std::map<uint64_t, Pair>;
   PairMap pairs;                               // ordered: dispatch follows registration order
   std::vector<PairMap::node_type> spareNodes;  // ended pairs' nodes, so contacts do not allocate
@@ -114,7 +119,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
   // --- Registry ---------------------------------------------------------------------
 
   void Register(Collider& c) {
-    assert(c.layer >= 0 && c.layer < kLayerCount && "a collider's layer is 0..31");
+    assert(c.Layer() >= 0 && c.Layer() < kLayerCount && "a collider's layer is 0..31");
     uint32_t index;
     if (!freeSlots.empty()) {
       index = freeSlots.back();
@@ -122,22 +127,54 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     } else {
       index = static_cast<uint32_t>(slots.size());
       slots.emplace_back();
+      if (visit.size() * 64 < slots.size()) visit.push_back(0);
     }
     Slot& s = slots[index];
     s = Slot{};
     s.collider = &c;
-    s.transform = &c.GetGameObject().GetTransform();
+    Transform& t = c.GetGameObject().GetTransform();
+    s.transform = &t;
+    s.nextOnTransform = t.MirrorTag();
+    t.SetMirrorTag(static_cast<int32_t>(index));
     s.object = ObjectRef<GameObject>(&c.GetGameObject());
     s.serial = nextSerial++;
-    s.layer = c.layer;
+    s.layer = c.Layer();
     c.link_.world = &self;
     c.link_.slot = static_cast<int>(index);
+    Mark(index);
+  }
+
+  void Mark(uint32_t index) { visit[index / 64] |= uint64_t{1} << (index % 64); }
+  void Unmark(uint32_t index) { visit[index / 64] &= ~(uint64_t{1} << (index % 64)); }
+
+  // Marks the slots of a changed transform and of everything below it, whose chain it is.
+  void MarkTree(const Transform& t) {
+    for (int32_t i = t.MirrorTag(); i >= 0; i = slots[static_cast<size_t>(i)].nextOnTransform)
+      Mark(static_cast<uint32_t>(i));
+    for (const Transform* child : t.Children()) MarkTree(*child);
+  }
+
+  void Unlink(Slot& s, int32_t index) {
+    Transform& t = *s.transform;
+    if (t.MirrorTag() == index) {
+      t.SetMirrorTag(s.nextOnTransform);
+      return;
+    }
+    for (int32_t i = t.MirrorTag(); i >= 0;) {
+      Slot& before = slots[static_cast<size_t>(i)];
+      if (before.nextOnTransform == index) {
+        before.nextOnTransform = s.nextOnTransform;
+        return;
+      }
+      i = before.nextOnTransform;
+    }
   }
 
   void Unregister(Collider& c) {
     assert(c.link_.world == &self && "a collider unregisters from the world it joined");
     Slot& s = slots[static_cast<size_t>(c.link_.slot)];
     pendingRemoval.push_back(static_cast<uint32_t>(c.link_.slot));
+    Unlink(s, c.link_.slot);  // the transform may be gone by the next step
     s.collider = nullptr;
     s.rigidbody = nullptr;
     c.link_ = {};
@@ -147,6 +184,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     for (uint32_t index : pendingRemoval) {
       DestroyBody(slots[index]);  // Box2D reports the end of its contacts here
       slots[index] = Slot{};
+      Unmark(index);
       freeSlots.push_back(index);
     }
     pendingRemoval.clear();
@@ -260,9 +298,9 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     detail::ShapeParams params = detail::ParamsOf(c);
     if (!s.rebuild && KindChanged(s)) s.rebuild = true;  // rigidbody is stale while rebuild
     bool moved = s.rebuild || chain != s.bodyChain || !(params == s.bodyParams);
-    if (c.layer != s.layer) {
-      assert(c.layer >= 0 && c.layer < kLayerCount && "a collider's layer is 0..31");
-      s.layer = c.layer;
+    if (c.Layer() != s.layer) {
+      assert(c.Layer() >= 0 && c.Layer() < kLayerCount && "a collider's layer is 0..31");
+      s.layer = c.Layer();
       if (s.fixture) s.fixture->Refilter();
     }
     if (!moved) {
@@ -294,16 +332,6 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     }
     Follow(s, w);
     PushRigidbody(s);
-  }
-
-  // Most slots are bricks and walls that nothing moved or changed since the last step:
-  // SyncSlot would find nothing to do for them. Read every step, so kept to a few loads;
-  // fields that differ only in their bits (0 and -0) go the long way, which compares values.
-  static bool IsUntouchedStatic(const Slot& s) {
-    if (s.rigidbody || s.rebuild || s.transform->ChainChangeCount() != s.bodyChain || s.collider->layer != s.layer)
-      return false;
-    const detail::ShapeParams now = detail::ParamsOf(*s.collider);
-    return std::memcmp(&now, &s.bodyParams, sizeof now) == 0;
   }
 
   static void Halt(b2Body& body) {
@@ -483,13 +511,25 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
         if (s.fixture) s.fixture->Refilter();
       filtersDirty = false;
     }
-    for (Slot& s : slots)
-      if (s.collider && !IsUntouchedStatic(s)) SyncSlot(s);
+    if (scene) scene->TakeChangedTransforms([this](const Transform& t) { MarkTree(t); });
+    SyncMarked();
     world.Step(kTickSeconds, kVelocityIterations, kPositionIterations);
     for (Slot& s : slots)
       if (s.body && s.kind == BodyKind::Dynamic) ReadBack(s);
     Dispatch();
     stepping = false;
+  }
+
+  // In slot order, as a walk over every slot would: Box2D sees its calls in the same order.
+  void SyncMarked() {
+    for (size_t word = 0; word < visit.size(); ++word) {
+      for (uint64_t bits = visit[word]; bits; bits &= bits - 1) {
+        uint32_t index = static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+        Slot& s = slots[index];
+        if (s.collider) SyncSlot(s);
+        if (!s.collider || (!s.rebuild && !s.rigidbody)) Unmark(index);
+      }
+    }
   }
 
   std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask) {
@@ -498,7 +538,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     std::optional<RaycastHit> best;
     uint32_t bestSerial = 0;
     for (Slot& s : slots) {
-      if (!s.collider || !(layerMask & LayerBit(s.collider->layer))) continue;
+      if (!s.collider || !(layerMask & LayerBit(s.collider->Layer()))) continue;
       auto entry = detail::IntersectRay(ShapeOf(s), origin, dir, maxDistance);
       if (!entry) continue;
       if (best && (entry->distance > best->distance || (entry->distance == best->distance && s.serial > bestSerial)))
@@ -517,7 +557,10 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
 
 PhysicsWorld::~PhysicsWorld() {
   for (Slot& s : impl_->slots)
-    if (s.collider) s.collider->link_ = {};
+    if (s.collider) {
+      s.collider->link_ = {};
+      s.transform->SetMirrorTag(-1);
+    }
   if (impl_->scene && impl_->scene->GetService<PhysicsWorld>() == this) impl_->scene->SetService<PhysicsWorld>(nullptr);
 }
 
@@ -555,7 +598,10 @@ bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
 
 void PhysicsWorld::SetPlayPlaneY(float y) {
   impl_->playPlaneY = y;
-  for (Slot& s : impl_->slots) s.bodyChain = kStale;  // every collider is judged again
+  for (uint32_t i = 0; i < impl_->slots.size(); ++i) {  // every collider is judged again
+    impl_->slots[i].bodyChain = kStale;
+    impl_->Mark(i);
+  }
 }
 
 float PhysicsWorld::PlayPlaneY() const { return impl_->playPlaneY; }
@@ -579,8 +625,13 @@ void PhysicsWorld::Unregister(Collider& collider) { impl_->Unregister(collider);
 void PhysicsWorld::RigidbodyChanged(GameObject& object) {
   for (const auto& component : object.Components())
     if (auto* c = dynamic_cast<Collider*>(component.get()))
-      if (c->link_.world == this) impl_->slots[static_cast<size_t>(c->link_.slot)].rebuild = true;
+      if (c->link_.world == this) {
+        impl_->slots[static_cast<size_t>(c->link_.slot)].rebuild = true;
+        impl_->Mark(static_cast<uint32_t>(c->link_.slot));
+      }
 }
+
+void PhysicsWorld::ColliderChanged(Collider& collider) { impl_->Mark(static_cast<uint32_t>(collider.link_.slot)); }
 
 // --- Free function ------------------------------------------------------------------
 

@@ -90,6 +90,7 @@ class PhysicsWorld final : public PhysicsSystem {
   void Register(Collider& collider);
   void Unregister(Collider& collider);
   void RigidbodyChanged(GameObject& object);
+  void ColliderChanged(Collider& collider);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -18,14 +18,14 @@ struct ShapeParams {
   bool operator==(const ShapeParams&) const = default;
 };
 static_assert(sizeof(ShapeParams) == 7 * sizeof(float), "compared bit for bit: no padding");
-// Read for every collider at every step, so kept inline.
+// Read for every collider the step looks at, so kept inline.
 inline ShapeParams ParamsOf(const Collider& collider) {
   if (collider.ShapeKind() == ColliderShape::Sphere) {
     const auto& s = static_cast<const SphereCollider&>(collider);
-    return {Vector3::Zero(), s.center, s.radius};
+    return {Vector3::Zero(), s.Center(), s.Radius()};
   }
   const auto& b = static_cast<const BoxCollider&>(collider);
-  return {b.size, b.center, 0};
+  return {b.Size(), b.Center(), 0};
 }
 
 // The 2D shape of the body, in the body's frame (origin at the object's position,

@@ -1,5 +1,7 @@
 #include "engine/scene/game_object.h"
 
+#include <algorithm>
+
 #include "engine/scene/scene.h"
 
 namespace bv {
@@ -7,7 +9,9 @@ namespace bv {
 GameObject::GameObject(Scene& scene, std::string name, bool isTemplate)
     : scene_(&scene), name_(std::move(name)), isTemplate_(isTemplate), transform_(*this) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+  if (transform_.listed_) std::ranges::replace(scene_->changedTransforms_, &transform_, nullptr);
+}
 
 GameObject* GameObject::ChildObject(size_t index) const {
   Transform* t = transform_.Child(index);

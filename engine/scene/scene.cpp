@@ -240,6 +240,7 @@ void Scene::Clear() {
   routines_.Clear();
   while (!roots_.empty()) DestroyNow(roots_.back()->GetGameObject());
   owned_.clear();
+  changedTransforms_.clear();
   objects_.clear();
   updateList_.clear();
   updateListHoles_ = updateListStale_ = false;

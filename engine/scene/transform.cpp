@@ -10,7 +10,10 @@ namespace {
 float SafeDiv(float a, float b) { return b != 0 ? a / b : 0; }
 }  // namespace
 
-
+void Transform::List() {
+  listed_ = true;
+  owner_->GetScene().changedTransforms_.push_back(this);
+}
 void Transform::DetachFromParent() {
   std::vector<Transform*>& list = parent_ ? parent_->children_ : owner_->GetScene().roots_;
   std::erase(list, this);

@@ -74,10 +74,20 @@ class Transform {
     return sum;
   }
 
+  // For the physics world, which mirrors transforms: a number of its own per transform
+  // (-1 until it sets one), so that it can tell from a changed transform what it mirrors
+  // there. Scene::TakeChangedTransforms hands it the transforms that changed.
+  int32_t MirrorTag() const { return mirrorTag_; }
+  void SetMirrorTag(int32_t tag) { mirrorTag_ = tag; }
+
  private:
   friend class GameObject;
   friend class Scene;
-  void Touch() { ++changes_; }
+  void Touch() {
+    ++changes_;
+    if (!listed_) List();
+  }
+  void List();
   void DetachFromParent();
 
   GameObject* owner_;
@@ -87,6 +97,8 @@ class Transform {
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::One();
   uint64_t changes_ = 0;
+  int32_t mirrorTag_ = -1;
+  bool listed_ = false;  // in the scene's list of changed transforms
 };
 
 }  // namespace bv

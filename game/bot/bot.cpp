@@ -268,7 +268,7 @@ std::optional<RaycastHit> Bot::SweepBall(Vector3 from, Vector3 dir, float maxDis
 float Bot::ScoreDirection(GameController& gc, Vector3 origin, Vector3 direction) const {
   uint32_t mask = kDefaultRaycastLayers;
   if (const GameObject* tmpl = gc.BallPrefabs.Get())
-    if (const auto* sphere = tmpl->GetComponent<SphereCollider>()) mask &= ~LayerBit(sphere->layer);
+    if (const auto* sphere = tmpl->GetComponent<SphereCollider>()) mask &= ~LayerBit(sphere->Layer());
   // Urgency grows from the top of the field to the end line.
   const float endZ = gc.CubeEndLine ? gc.CubeEndLine->GetTransform().Position().z : origin.z;
   const float topZ = gc.TopBorder ? gc.TopBorder->GetTransform().Position().z : endZ + 17;
@@ -353,7 +353,7 @@ void Bot::Aim(GameController& gc, const Input& input) {
   if (const Ball* ball = gc.RemainingBalls.Empty() ? nullptr : gc.RemainingBalls[0].Get())
     if (const auto* sphere = ball->GetComponent<SphereCollider>()) {
       const Vector3 s = ball->GetTransform().LossyScale();
-      ballRadius_ = sphere->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+      ballRadius_ = sphere->Radius() * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     }
   const Vector3 direction = ChooseDirection(gc);
   PointerPosition p;

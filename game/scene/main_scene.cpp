@@ -71,7 +71,7 @@ GameObject& BuildBallTemplate(Scene& scene) {
   GameObject& ball = scene.CreateTemplate("Ball");
   ball.AddComponent<Rigidbody>();
   SphereCollider& col = ball.AddComponent<SphereCollider>();
-  col.layer = kBallLayer;
+  col.SetLayer(kBallLayer);
   ball.AddComponent<MeshRenderer>(MeshKind::Sphere, Color(0.97f, 0.97f, 1.0f, 1));
   TrailRenderer& trail = ball.AddComponent<TrailRenderer>();
   trail.time = 0.12f;
@@ -334,7 +334,7 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   GameObject& floor = scene.CreateObject("Floor");
   floor.GetTransform().SetPosition({0, kPlayY - 0.5f, 0});
   floor.GetTransform().SetLocalScale({60, 1, 60});
-  floor.AddComponent<BoxCollider>().layer = kDefaultLayer;
+  floor.AddComponent<BoxCollider>().SetLayer(kDefaultLayer);
   GameObject& ground = scene.CreateObject("Ground");
   ground.GetTransform().SetPosition({0, -0.05f, 0});
   ground.GetTransform().SetLocalScale({2 * kHalfWidth, 0.1f, 2 * kHalfLength});

@@ -256,6 +256,28 @@ TEST_F(SceneTest, WorldPlacementFollowsParentsScaleAndRotation) {
   EXPECT_NEAR(c.GetTransform().LocalScale().x, 0.5f, 1e-5f);
 }
 
+TEST_F(SceneTest, ChangedTransformsAreTakenOnceEachAndForgottenWhenDestroyed) {
+  GameObject& a = scene.CreateObject("a");
+  GameObject& b = scene.CreateObject("b", &a.GetTransform());
+  GameObject& c = scene.CreateObject("c");
+  auto taken = [&] {
+    std::vector<std::string> names;
+    scene.TakeChangedTransforms([&](Transform& t) { names.push_back(t.GetGameObject().Name()); });
+    return names;
+  };
+  taken();
+  a.GetTransform().SetLocalPosition({1, 0, 0});
+  b.GetTransform().SetLocalScale({2, 2, 2});
+  a.GetTransform().SetLocalRotation(Quaternion::Euler({0, 90, 0}));
+  c.GetTransform().SetPosition({0, 0, 1});
+  scene.Destroy(&c);
+  scene.FlushDestroys();
+  EXPECT_EQ(taken(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(taken().empty());
+  b.GetTransform().SetParent(nullptr);
+  EXPECT_EQ(taken(), (std::vector<std::string>{"b"}));
+}
+
 TEST_F(SceneTest, SiblingIndexPlacesAnObjectBeforeAnother) {
   GameObject& parent = scene.CreateObject("parent");
   GameObject& a = scene.CreateObject("a", &parent.GetTransform());

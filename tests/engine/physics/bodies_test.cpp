@@ -9,8 +9,19 @@ namespace {
 
 using BodyTest = PhysicsFixture;
 
-// How a brick, the child of a spawner-like parent, is changed after its body exists.
-enum class Change { None, ScaleParent, MoveParent, MoveBrick, MoveKinematicBrick, ResizeCollider };
+// How a brick, the child of a spawner-like parent under a field root, is changed after its
+// body exists.
+enum class Change {
+  None,
+  ScaleParent,
+  MoveParent,
+  MoveGrandparent,
+  Reparent,
+  MoveBrick,
+  MoveKinematicBrick,
+  ResizeCollider,
+  ShiftCenter
+};
 
 struct ChangeCase {
   Change change;
@@ -25,12 +36,18 @@ std::string ChangeName(Change c) {
       return "ScaleParent";
     case Change::MoveParent:
       return "MoveParent";
+    case Change::MoveGrandparent:
+      return "MoveGrandparent";
+    case Change::Reparent:
+      return "Reparent";
     case Change::MoveBrick:
       return "MoveBrick";
     case Change::MoveKinematicBrick:
       return "MoveKinematicBrick";
     case Change::ResizeCollider:
       return "ResizeCollider";
+    case Change::ShiftCenter:
+      return "ShiftCenter";
   }
   return "";
 }
@@ -38,7 +55,8 @@ std::string ChangeName(Change c) {
 class FollowTest : public PhysicsFixture, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(FollowTest, PushedBallStopsAtTheBricksFaceAfterCodeChangedIt) {
-  GameObject& spawner = scene.CreateObject("Spawner");
+  GameObject& field = scene.CreateObject("Field");
+  GameObject& spawner = scene.CreateObject("Spawner", &field.GetTransform());
   GameObject& brick = Box("Brick", {4, 0, 0}, {1, 1, 1}, &spawner.GetTransform());
   spawner.GetTransform().SetPosition({0, 0.5f, 0});
   if (GetParam().change == Change::MoveKinematicBrick) brick.AddComponent<Rigidbody>().isKinematic = true;
@@ -54,12 +72,25 @@ TEST_P(FollowTest, PushedBallStopsAtTheBricksFaceAfterCodeChangedIt) {
     case Change::MoveParent:
       spawner.GetTransform().SetPosition({-1, 0.5f, 0});
       break;
+    case Change::MoveGrandparent:
+      field.GetTransform().SetPosition({-1, 0, 0});
+      break;
+    case Change::Reparent: {
+      Transform& other = scene.CreateObject("Other", &field.GetTransform()).GetTransform();
+      other.SetPosition({-1, 0.5f, 0});
+      Tick();  // the new parent's move is old news by the time the brick joins it
+      t.SetParent(&other, false);
+      break;
+    }
     case Change::MoveBrick:
     case Change::MoveKinematicBrick:
       t.SetLocalPosition({3, 0, 0});
       break;
     case Change::ResizeCollider:
-      brick.GetComponent<BoxCollider>()->size = {3, 1, 1};
+      brick.GetComponent<BoxCollider>()->SetSize({3, 1, 1});
+      break;
+    case Change::ShiftCenter:
+      brick.GetComponent<BoxCollider>()->SetCenter({-1, 0, 0});
       break;
   }
   GameObject& ball = Ball({0, 0.5f, 0}, 0.25f, Vector3::Right(), 4);
@@ -74,9 +105,12 @@ TEST_P(FollowTest, PushedBallStopsAtTheBricksFaceAfterCodeChangedIt) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, FollowTest,
                          ::testing::Values(ChangeCase{Change::None, 3.5f}, ChangeCase{Change::ScaleParent, 7},
-                                           ChangeCase{Change::MoveParent, 2.5f}, ChangeCase{Change::MoveBrick, 2.5f},
+                                           ChangeCase{Change::MoveParent, 2.5f},
+                                           ChangeCase{Change::MoveGrandparent, 2.5f},
+                                           ChangeCase{Change::Reparent, 2.5f}, ChangeCase{Change::MoveBrick, 2.5f},
                                            ChangeCase{Change::MoveKinematicBrick, 2.5f},
-                                           ChangeCase{Change::ResizeCollider, 2.5f}),
+                                           ChangeCase{Change::ResizeCollider, 2.5f},
+                                           ChangeCase{Change::ShiftCenter, 2.5f}),
                          [](const auto& info) { return ChangeName(info.param.change); });
 
 TEST_F(BodyTest, BallUnderAScaledLauncherHasTheScaledRadius) {
@@ -204,6 +238,27 @@ TEST_F(BodyTest, DisabledColliderLosesItsBodyAndGetsItBack) {
   wall.SetActive(false);
   Tick();
   EXPECT_EQ(world.BodyCount(), 0u);
+}
+
+TEST_F(BodyTest, ColliderOfAnObjectStillFollowsItAfterAnotherOneLeaves) {
+  GameObject& wall = Box("Wall", {2.5f, 0.5f, 0}, {1, 1, 4});
+  auto& kept = *wall.GetComponent<BoxCollider>();
+  kept.SetCenter({0, 0, 3});
+  auto& leaving = wall.AddComponent<BoxCollider>();
+  Tick();
+  leaving.SetEnabled(false);
+  Tick();
+  wall.GetTransform().SetPosition({4.5f, 0.5f, 0});
+  Tick();
+  EXPECT_FALSE(world.Raycast({0, 0.5f, 0}, Vector3::Right()));
+  auto hit = world.Raycast({0, 0.5f, 3}, Vector3::Right());
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.x, 4, 1e-4f);
+  GameObject& ball = Ball({0, 0.5f, 3}, 0.25f, Vector3::Right(), 4);
+  auto& log = ball.AddComponent<ContactLog>();
+  Ticks(120);
+  ASSERT_FALSE(log.log.empty());
+  EXPECT_NEAR(log.log[0].points[0].point.x, 4, 0.01f) << "the body moved with the object, not only the ray volume";
 }
 
 TEST_F(BodyTest, WorldInstalledLateTakesInEnabledColliders) {

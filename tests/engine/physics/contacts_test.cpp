@@ -156,8 +156,8 @@ TEST_F(ContactTest, LayerRuleDecidesWhetherBallsMeet) {
     const int kBalls = 8;
     GameObject& a = Ball({-2, 0.5f, 5}, 0.25f, Vector3::Right(), 3);
     GameObject& b = Ball({2, 0.5f, 5}, 0.25f, Vector3::Left(), 3);
-    a.GetComponent<SphereCollider>()->layer = kBalls;
-    b.GetComponent<SphereCollider>()->layer = kBalls;
+    a.GetComponent<SphereCollider>()->SetLayer(kBalls);
+    b.GetComponent<SphereCollider>()->SetLayer(kBalls);
     Tick();
     world.SetLayerCollision(kBalls, kBalls, collide);  // bodies exist: they are refiltered
     EXPECT_EQ(world.LayersCollide(kBalls, kBalls), collide);

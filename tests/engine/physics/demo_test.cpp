@@ -27,7 +27,7 @@ TEST_F(DemoTest, BallsBounceInABoxForTenThousandFrames) {
     Vector3 heading(std::cos(a), 0, std::sin(a));
     GameObject& g = Ball({0, 0.5f, -6}, 0.5f, heading, speed, &launcher.GetTransform());
     g.GetTransform().SetLocalScale({0.866f, 0.866f, 0.866f});
-    g.GetComponent<SphereCollider>()->layer = kBallLayer;
+    g.GetComponent<SphereCollider>()->SetLayer(kBallLayer);
     balls.push_back(&g);
     start.push_back(heading);
   }

@@ -101,7 +101,7 @@ class PhysicsFixture : public ::testing::Test {
   GameObject& Box(std::string name, Vector3 position, Vector3 size, Transform* parent = nullptr) {
     GameObject& g = scene.CreateObject(std::move(name), parent);
     g.GetTransform().SetLocalPosition(position);
-    g.AddComponent<BoxCollider>().size = size;
+    g.AddComponent<BoxCollider>().SetSize(size);
     return g;
   }
 
@@ -118,7 +118,7 @@ class PhysicsFixture : public ::testing::Test {
     GameObject& g = scene.CreateObject("Ball", parent);
     g.GetTransform().SetPosition(position);
     g.AddComponent<Rigidbody>().SetVelocity(heading * speed);
-    g.AddComponent<SphereCollider>().radius = radius;
+    g.AddComponent<SphereCollider>().SetRadius(radius);
     HeadingBall& b = g.AddComponent<HeadingBall>();
     b.heading = heading;
     b.speed = speed;

@@ -54,7 +54,7 @@ TEST_F(RaycastTest, SphereGivesPointOnItsSurfaceAndRadialNormal) {
   GameObject& g = scene.CreateObject("Sphere");
   g.GetTransform().SetPosition({0, 0.5f, 5});
   g.GetTransform().SetLocalScale({2, 0.5f, 1});  // the largest component sets the radius
-  g.AddComponent<SphereCollider>().radius = 0.5f;
+  g.AddComponent<SphereCollider>().SetRadius(0.5f);
   // Offset by half the radius, the ray meets the surface at 30 degrees off its axis.
   auto hit = world.Raycast({0.5f, 0.5f, 0}, Vector3::Forward());
   ASSERT_TRUE(hit);
@@ -93,7 +93,7 @@ TEST_F(RaycastTest, RotatedBoxUnderAScaledParent) {
 
 TEST_F(RaycastTest, IgnoredLayerAndSwitchedOffCollidersAreSkipped) {
   GameObject& ignored = Box("Ball", {2, 0.5f, 0}, {1, 1, 1});
-  ignored.GetComponent<BoxCollider>()->layer = kIgnoreRaycastLayer;
+  ignored.GetComponent<BoxCollider>()->SetLayer(kIgnoreRaycastLayer);
   GameObject& off = Box("Off", {4, 0.5f, 0}, {1, 1, 1});
   off.GetComponent<BoxCollider>()->SetEnabled(false);
   GameObject& inactive = Box("Inactive", {6, 0.5f, 0}, {1, 1, 1});
