@@ -514,22 +514,28 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     if (scene) scene->TakeChangedTransforms([this](const Transform& t) { MarkTree(t); });
     SyncMarked();
     world.Step(kTickSeconds, kVelocityIterations, kPositionIterations);
-    for (Slot& s : slots)
+    ForEachMarked([this](uint32_t index) {  // every slot with a rigidbody is marked
+      Slot& s = slots[index];
       if (s.body && s.kind == BodyKind::Dynamic) ReadBack(s);
+    });
     Dispatch();
     stepping = false;
   }
 
   // In slot order, as a walk over every slot would: Box2D sees its calls in the same order.
+  template <class F>
+  void ForEachMarked(F&& f) {
+    for (size_t word = 0; word < visit.size(); ++word)
+      for (uint64_t bits = visit[word]; bits; bits &= bits - 1)
+        f(static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits))));
+  }
+
   void SyncMarked() {
-    for (size_t word = 0; word < visit.size(); ++word) {
-      for (uint64_t bits = visit[word]; bits; bits &= bits - 1) {
-        uint32_t index = static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
-        Slot& s = slots[index];
-        if (s.collider) SyncSlot(s);
-        if (!s.collider || (!s.rebuild && !s.rigidbody)) Unmark(index);
-      }
-    }
+    ForEachMarked([this](uint32_t index) {
+      Slot& s = slots[index];
+      if (s.collider) SyncSlot(s);
+      if (!s.collider || (!s.rebuild && !s.rigidbody)) Unmark(index);
+    });
   }
 
   std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask) {
