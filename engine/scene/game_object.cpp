@@ -10,7 +10,13 @@ GameObject::GameObject(Scene& scene, std::string name, bool isTemplate)
     : scene_(&scene), name_(std::move(name)), isTemplate_(isTemplate), transform_(*this) {}
 
 GameObject::~GameObject() {
-  if (transform_.listed_) std::ranges::replace(scene_->changedTransforms_, &transform_, nullptr);
+  if (!transform_.listed_) return;
+  // Order does not matter to the taker, and a scene that nobody takes from stays as long
+  // as its listed transforms.
+  std::vector<Transform*>& list = scene_->changedTransforms_;
+  auto it = std::ranges::find(list, &transform_);
+  *it = list.back();
+  list.pop_back();
 }
 
 GameObject* GameObject::ChildObject(size_t index) const {

@@ -61,13 +61,13 @@ class Scene {
   const std::vector<Transform*>& Roots() const { return roots_; }
   // Calls f on every transform whose own placement or parent changed since the last call,
   // once each, and forgets them. A change up the chain lists only the transform that was
-  // changed, not its descendants. For the physics world, so that it looks only at what
-  // moved; there is one such caller per scene.
+  // changed, not its descendants; in no particular order. For the physics world, so that
+  // it looks only at what moved; there is one such caller per scene. f may change
+  // transforms but must not destroy objects.
   template <class F>
   void TakeChangedTransforms(F&& f) {
-    for (size_t i = 0; i < changedTransforms_.size(); ++i) {  // by index: f may change more
+    for (size_t i = 0; i < changedTransforms_.size(); ++i) {  // by index: f may list more
       Transform* t = changedTransforms_[i];
-      if (!t) continue;
       t->listed_ = false;
       f(*t);
     }
@@ -140,7 +140,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> owned_;  // every object, live and template
   std::vector<GameObject*> objects_;                // live objects in creation order
   std::vector<Transform*> roots_;                   // live root transforms in sibling order
-  std::vector<Transform*> changedTransforms_;       // null where one was destroyed
+  std::vector<Transform*> changedTransforms_;       // see TakeChangedTransforms
   std::vector<Component*> updateList_;  // null where a component was destroyed
   bool updateListHoles_ = false;        // nulls to squeeze out
   bool updateListStale_ = false;        // a component joined out of order: rebuild

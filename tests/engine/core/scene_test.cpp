@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/event.h"
 #include "engine/core/versioned_list.h"
 #include "scene_fixture.h"
@@ -260,9 +262,11 @@ TEST_F(SceneTest, ChangedTransformsAreTakenOnceEachAndForgottenWhenDestroyed) {
   GameObject& a = scene.CreateObject("a");
   GameObject& b = scene.CreateObject("b", &a.GetTransform());
   GameObject& c = scene.CreateObject("c");
+  GameObject& d = scene.CreateObject("d");
   auto taken = [&] {
     std::vector<std::string> names;
     scene.TakeChangedTransforms([&](Transform& t) { names.push_back(t.GetGameObject().Name()); });
+    std::ranges::sort(names);
     return names;
   };
   taken();
@@ -270,9 +274,10 @@ TEST_F(SceneTest, ChangedTransformsAreTakenOnceEachAndForgottenWhenDestroyed) {
   b.GetTransform().SetLocalScale({2, 2, 2});
   a.GetTransform().SetLocalRotation(Quaternion::Euler({0, 90, 0}));
   c.GetTransform().SetPosition({0, 0, 1});
-  scene.Destroy(&c);
+  d.GetTransform().SetPosition({0, 0, 2});
+  scene.Destroy(&c);  // listed before d: its place in the list is taken, d stays
   scene.FlushDestroys();
-  EXPECT_EQ(taken(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(taken(), (std::vector<std::string>{"a", "b", "d"}));
   EXPECT_TRUE(taken().empty());
   b.GetTransform().SetParent(nullptr);
   EXPECT_EQ(taken(), (std::vector<std::string>{"b"}));
