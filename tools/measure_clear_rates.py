@@ -4,13 +4,15 @@ few screen sizes, and the share of first attempts cleared comes out per level, a
 of docs/difficulty.md.
 
   tools/measure_clear_rates.py [--build DIR] [--content DIR] [--skills casual,good]
-      [--seeds N] [--sizes "WxH ..."] [--jobs N] [--levels N] [--raw DIR] [--json FILE]
+      [--seeds N] [--sizes "WxH ..."] [--jobs N] [--levels N | --sample K] [--raw DIR] [--json FILE]
       [--wall PCT] [--first-stage PCT] [--good-min PCT] [--trivial PCT]
 
 A run is one sitting of a new player: one skill, one seed, one screen size, every level in
 order (or the first --levels), each played once (--attempts 1: a loss moves on as a player
 giving up would, so every line is a first attempt). Runs are independent and go side by side,
---jobs at a time.
+--jobs at a time. --sample K plays a cut-down catalogue of the first K levels of every stage
+instead, a quick look across all of them; its sittings are shorter than a player's, so its
+figures are not the table's.
 
 Exit status 1 when a level breaks a bound:
   --wall PCT         every level's casual clear rate is at least this (default 25)
@@ -42,6 +44,7 @@ def parse_args():
     p.add_argument("--sizes", default="720x1280 1080x2340 900x1600")
     p.add_argument("--jobs", type=int, default=6)
     p.add_argument("--levels", type=int, default=0, help="only the first N levels of the catalogue")
+    p.add_argument("--sample", type=int, default=0, help="only the first K levels of every stage")
     p.add_argument("--raw", default="", help="keep each run's lines in this folder")
     p.add_argument("--json", default="", help="write the per-level figures here")
     p.add_argument("--wall", type=float, default=25)
@@ -73,9 +76,22 @@ def main():
     os.chdir(root)
     game = os.path.join(a.build, "app", "brickvolley")
     if not os.access(game, os.X_OK):
-        sys.exit(f"measure_clear_rates: {game} is not built (cmake --build {a.build} --target brickvolley)")
+        print(f"measure_clear_rates: {game} is not built (cmake --build {a.build} --target brickvolley)", file=sys.stderr)
+        return 2
     content = os.path.abspath(a.content)
     catalogue = json.load(open(os.path.join(content, "stages.json")))["stages"]
+    sample_dir = None
+    if a.sample:
+        # The same images under a catalogue of the first levels of each stage.
+        sample_dir = tempfile.TemporaryDirectory()
+        for st in catalogue:
+            st["Levels"] = st["Levels"][: a.sample]
+        with open(os.path.join(sample_dir.name, "stages.json"), "w") as f:
+            json.dump({"stages": catalogue}, f)
+        for entry in os.listdir(content):
+            if entry != "stages.json":
+                os.symlink(os.path.join(content, entry), os.path.join(sample_dir.name, entry))
+        content = sample_dir.name
     order = [(s, l) for s, st in enumerate(catalogue, 1) for l in range(1, len(st["Levels"]) + 1)]
     if a.levels:
         order = order[: a.levels]
@@ -136,12 +152,17 @@ def main():
         cells = " | ".join(f"{r[k]['rate']:.0f}% | {r[k]['volleys']:.1f}" for k in skills)
         print(f"| {r['stage']} {r['stageName']} | {r['level']} | {r['name']} | {cells} |")
 
-    print("\n| Stage | " + " | ".join(f"{k.capitalize()}, first level | lowest | last level" for k in skills) + " |")
-    print("|---|" + "---|---|---|" * len(skills))
+    # Per stage, the mean rate of each third (first four levels of twelve, middle four, last
+    # four) and the lowest: the curve to read, as single levels are noisy.
+    def thirds(rows, k):
+        n = len(rows)
+        parts = [rows[: n // 3], rows[n // 3 : n - n // 3], rows[n - n // 3 :]]
+        return " / ".join(f"{statistics.mean(r[k]['rate'] for r in p):.0f}%" if p else "-" for p in parts)
+    print("\n| Stage | " + " | ".join(f"{k.capitalize()}, by thirds | lowest" for k in skills) + " |")
+    print("|---|" + "---|---|" * len(skills))
     for s in sorted({r["stage"] for r in per_level}):
         rows = [r for r in per_level if r["stage"] == s]
-        cells = " | ".join(f"{rows[0][k]['rate']:.0f}% | {min(r[k]['rate'] for r in rows):.0f}% | {rows[-1][k]['rate']:.0f}%"
-                           for k in skills)
+        cells = " | ".join(f"{thirds(rows, k)} | {min(r[k]['rate'] for r in rows):.0f}%" for k in skills)
         print(f"| {s} {rows[0]['stageName']} | {cells} |")
 
     if a.json:

@@ -65,6 +65,7 @@ struct PlayerModel {
   float lowestBrickShare = 0;  // share of shots aimed plainly at the lowest brick, nothing else weighed
   float bounceWeight = 0;      // how much what the line's bounce leg meets counts against its first hit
   float gapValue = 0;          // a line that slips past every brick to the top of the field
+  size_t failuresRemembered = 0;  // the latest shots that wore nothing down, kept away from
   static PlayerModel For(BotSkill skill);
 };
 

@@ -32,19 +32,22 @@ PlayerModel PlayerModel::For(BotSkill skill) {
   PlayerModel m;
   switch (skill) {
     case BotSkill::Good:
-      // Steady, reads the bounce, knows that balls let in above the bricks do most work.
-      m.aimErrorDegrees = 1.5f;
-      m.lowestBrickShare = 0.1f;
-      m.bounceWeight = 0.8f;
-      m.gapValue = 1.5f;
-      break;
-    case BotSkill::Casual:
-      // A few degrees off, often just shoots at the brick closest to the line, glances at
-      // the bounce, and sees a gap as no better than a brick.
-      m.aimErrorDegrees = 4;
-      m.lowestBrickShare = 0.35f;
+      // Steadier, deals with the lowest brick before it comes down, reads the bounce, and
+      // fires none of the shots again that did nothing while the bricks stood as they do.
+      m.aimErrorDegrees = 2;
+      m.lowestBrickShare = 0.5f;
       m.bounceWeight = 0.3f;
       m.gapValue = 1;
+      m.failuresRemembered = 1000;
+      break;
+    case BotSkill::Casual:
+      // A few degrees off, goes by where the line first ends and never by its bounce, and
+      // keeps only the last shot that did nothing in mind.
+      m.aimErrorDegrees = 4;
+      m.lowestBrickShare = 0.25f;
+      m.bounceWeight = 0;
+      m.gapValue = 1;
+      m.failuresRemembered = 1;
       break;
     case BotSkill::Perfect: break;
   }
@@ -114,9 +117,10 @@ Vector3 Bot::PersonDirection(GameController& gc) {
       lowestZ = p.z;
     }
   }
-  // Both draws are taken every shot, so one choice does not shift the chance of the next.
+  // Every draw is taken every shot, so one choice does not shift the chance of the next.
   const bool plain = Uniform() < model.lowestBrickShare;
   const double error = std::clamp(Gaussian(), -kMaxErrorDeviations, kMaxErrorDeviations) * model.aimErrorDegrees;
+  const double guess = Uniform();
   if (plain && lowest) {
     const Vector3 to = lowest->GetTransform().Position() - origin;
     aim = std::atan2(to.z, to.x) * 180.0f / kPi;
@@ -124,13 +128,17 @@ Vector3 Bot::PersonDirection(GameController& gc) {
     float best = -1e9f;
     for (float deg = kMinAimDegrees; deg <= kMaxAimDegrees + 1e-3f; deg += kAimStepDegrees) {
       float s = GuideLineScore(gc, model, origin, FromDegrees(deg)) - 1e-4f * std::fabs(deg - 90);
-      for (float failed : failedAims_)
-        if (std::fabs(deg - failed) <= kFailedAimDegrees) s -= 100;
+      const size_t remembered = std::min(failedAims_.size(), model.failuresRemembered);
+      for (size_t k = failedAims_.size() - remembered; k < failedAims_.size(); ++k)
+        if (std::fabs(deg - failedAims_[k]) <= kFailedAimDegrees) s -= 100;
       if (s > best) {
         best = s;
         aim = deg;
       }
     }
+    // Where the line shows nothing worth a shot (every brick behind stone, or every shot
+    // that shows one already tried), a person fires somewhere and sees what happens.
+    if (best <= 0) aim = kMinAimDegrees + static_cast<float>(guess) * (kMaxAimDegrees - kMinAimDegrees);
   }
   aim = std::clamp(aim + static_cast<float>(error), kMinAimDegrees, kMaxAimDegrees);
   return FromDegrees(aim);
