@@ -18,7 +18,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 say() { echo "web: $*"; }
 
 # --- Host packages --------------------------------------------------------------------
-need=(emscripten node-acorn dpkg-dev cmake make tcl nlohmann-json3-dev libglm-dev fonts-dejavu-core)
+need=(emscripten node-acorn dpkg-dev build-essential cmake tcl nlohmann-json3-dev libglm-dev fonts-dejavu-core)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -143,7 +143,7 @@ build_spng() {
   tree=$(fetch libspng) || exit 1
   say "building spng"
   rm -rf "$obj" && mkdir -p "$obj"
-  emcc -O2 -DSPNG_STATIC -I"$prefix/include" -c "$tree/spng/spng.c" -o "$obj/spng.o"
+  emcc -O2 -DSPNG_STATIC -Wno-#pragma-messages -I"$prefix/include" -c "$tree/spng/spng.c" -o "$obj/spng.o"
   emar rcs "$prefix/lib/libspng.a" "$obj/spng.o"
   cp "$tree/spng/spng.h" "$prefix/include/"
   touch "$deps/.built-spng"
