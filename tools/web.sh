@@ -173,7 +173,7 @@ build_sqlite() {
 build_deps
 # The header-only libraries are Debian's own headers, put beside the others.
 mkdir -p "$prefix/include"
-cp -r /usr/include/nlohmann /usr/include/glm "$prefix/include/"
+cp -rp /usr/include/nlohmann /usr/include/glm "$prefix/include/"  # -p: unchanged headers rebuild nothing
 [ "${1:-}" = "--deps" ] && exit 0
 
 # --- The game -------------------------------------------------------------------------
