@@ -140,6 +140,7 @@ void BM_PlainBox2DVolleyStep(benchmark::State& state) {
   PlainVolley plain(v);
   v.app.reset();
   std::filesystem::remove_all(v.dir);
+  for (int i = 0; i < kWarmUpTicks; ++i) plain.Step();
   for (auto _ : state) MeasuredStep(plain);
   state.counters["balls"] = static_cast<double>(plain.Balls());
   state.counters["contacts"] = plain.Contacts();

@@ -554,10 +554,10 @@ void GlRenderer::Render(Scene& scene) {
     view.right = rot * Vector3::Right();
     view.up = rot * Vector3::Up();
     view.forward = rot * Vector3::Forward();
-    view.fieldOfView = camera->fieldOfView;
+    float aspect = static_cast<float>(r.width) / static_cast<float>(r.height);
+    view.fieldOfView = camera->FieldOfViewFor(aspect);
     view.nearPlane = camera->nearClipPlane;
     view.height = r.height;
-    float aspect = static_cast<float>(r.width) / static_cast<float>(r.height);
     view.viewProj = camera->ProjectionMatrix(aspect) * camera->WorldToCameraMatrix();
     r.Collect(scene, view);
   }
