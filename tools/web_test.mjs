@@ -183,7 +183,7 @@ const size = (f) => fs.statSync(path.join(pageDir, f)).size;
 figures.bytes = { wasm: size('index.wasm'), data: size('index.data'), js: size('index.js'), html: size('index.html') };
 console.log('figures ' + JSON.stringify(figures));
 fs.writeFileSync(path.join(pageDir, '..', 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
-if (failed) console.log(consoleLines.slice(-40).join('\n'));
+console.log('page console:\n' + consoleLines.slice(-40).map((l) => '  ' + l).join('\n'));
 await context.close();
 server.close();
 fs.rmSync(profile, { recursive: true, force: true });

@@ -9,7 +9,7 @@
 namespace bv {
 namespace {
 
-// The hook must run once per change, after the change is in the wrapped store (the web
+// The hook must run once per change (a merge included), after the change is in the wrapped store (the web
 // build copies the store's file to persistent storage from it), and never for a read.
 TEST(AfterWriteStore, EveryChangeIsInTheStoreWhenTheHookRuns) {
   auto owned = std::make_unique<MemoryPreferenceStore>();
@@ -28,6 +28,13 @@ TEST(AfterWriteStore, EveryChangeIsInTheStoreWhenTheHookRuns) {
       {"SetInt", [&] { store.SetInt("a", 7); }, [&] { return inner.GetInt("a") == 7; }},
       {"SetFloat", [&] { store.SetFloat("f", 0.5f); }, [&] { return inner.GetFloat("f") == 0.5f; }},
       {"SetString", [&] { store.SetString("s", "x"); }, [&] { return inner.GetString("s") == "x"; }},
+      {"MergeString",
+       [&] {
+         store.MergeString("s", "y", [](const std::string* stored, std::string_view v) {
+           return (stored ? *stored : std::string()) + std::string(v);
+         });
+       },
+       [&] { return inner.GetString("s") == "xy"; }},
       {"DeleteKey", [&] { store.DeleteKey("a"); }, [&] { return !inner.HasKey("a"); }},
       {"DeleteAll", [&] { store.DeleteAll(); }, [&] { return inner.Entries().empty(); }},
   };
