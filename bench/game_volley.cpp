@@ -40,6 +40,7 @@ void BM_GameVolleyTick(benchmark::State& state) {
   std::filesystem::remove_all(v.dir);
 }
 BENCHMARK(BM_GameVolleyTick)->Apply(VolleySizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameVolleyTick)->Apply(LargeVolleySize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bv::bench

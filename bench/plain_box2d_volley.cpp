@@ -149,6 +149,7 @@ void BM_PlainBox2DVolleyStep(benchmark::State& state) {
   state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainBox2DVolleyStep)->Apply(VolleySizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainBox2DVolleyStep)->Apply(LargeVolleySize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bv::bench

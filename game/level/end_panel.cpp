@@ -64,6 +64,10 @@ void EndPanel::Update() {
   }
   if (UiImage* band = Band.Get()) band->color = cleared ? kClearColor : kLoseColor;
   Record(cleared);
+  const Text* info = InfoText.Get();
+  const bool noInfo = !info || info->text.empty();
+  if (UiRect* row = RecordRow.Get()) row->anchoredPosition.y = noInfo ? 270 : 322;
+  if (UiRect* card = Card.Get()) card->sizeDelta.y = noInfo ? 500 : 560;
   // One button sits in the middle; two sit either side of it.
   if (UiRect* retry = RetryRect.Get()) {
     const GameObject* next = NextButton.Get();

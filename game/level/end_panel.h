@@ -33,6 +33,10 @@ class EndPanel : public Cloneable<EndPanel, Behaviour> {
   ObjectRef<UiImage> Band;
   ObjectRef<GameObject> NextButton;
   ObjectRef<UiRect> RetryRect;
+  // With no info line (most levels) the record takes its place and the card closes up.
+  ObjectRef<Text> InfoText;
+  ObjectRef<UiRect> RecordRow;
+  ObjectRef<UiRect> Card;
   float ButtonGap = 130;  // from the centre to each of two buttons
 
   void Update() override;

@@ -130,6 +130,8 @@ struct Interface {
   UiImage* endBand = nullptr;
   GameObject* hint = nullptr;
   Text* endRecord = nullptr;
+  UiRect* endRecordRow = nullptr;
+  UiRect* endCard = nullptr;
   Button* retry = nullptr;
   Transform* canvas = nullptr;
 };
@@ -196,7 +198,7 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   // End of level: status, texts and the two ways on.
   GameObject& end = ui::Panel(scene, canvas, names::kGameEndMenu, {0, 0, 0, 0.45f});
   GameObject& endCard = ui::Panel(scene, end.GetTransform(), "EndCard", ui::kPanel, true, 32);
-  ui::Centered(endCard, {580, 600});
+  ui::Centered(endCard, {580, 560});
   // The band across the card's top takes the outcome's colour.
   GameObject& band = ui::Panel(scene, endCard.GetTransform(), "EndBand", ui::kAccent, false, 4);
   ui::Pinned(band, {0.5f, 0}, {180, 8}, {0, 14});
@@ -210,7 +212,10 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   gc.GameEndMenuLevelText = &ui::Label(scene, row("EndLevelRow", 80, 60), "GameEndMenuLevelText", "", 40);
   gc.GameEndMenuStatusText = &ui::Label(scene, row("EndStatusRow", 150, 110), "GameEndMenuStatusText", "", 84, ui::kAccent);
   gc.GameEndMenuInfoText = &ui::Label(scene, row("EndInfoRow", 266, 50), "GameEndMenuInfoText", "", 30);
-  ui.endRecord = &ui::Label(scene, row("EndRecordRow", 322, 50), "EndRecordText", "", 30, {0.8f, 0.84f, 0.95f, 1});
+  Transform& recordRow = row("EndRecordRow", 322, 50);
+  ui.endRecord = &ui::Label(scene, recordRow, "EndRecordText", "", 30, {0.8f, 0.84f, 0.95f, 1});
+  ui.endRecordRow = recordRow.GetGameObject().GetComponent<UiRect>();
+  ui.endCard = endCard.GetComponent<UiRect>();
   Button& next = ui::MakeButton(scene, endCard.GetTransform(), "NextLevelButton", "Next", {0.25f, 0.72f, 0.45f, 1});
   ui::Pinned(next.GetGameObject(), {0.5f, 1}, {240, 90}, {130, -40});
   next.onClick.Bind(&gc, [](GameController& c) { c.NextLevel(); });
@@ -449,6 +454,9 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   endPanel.Band = ui.endBand;
   endPanel.NextButton = ui.nextButton;
   endPanel.RetryRect = ui.retry->GetComponent<UiRect>();
+  endPanel.InfoText = gc.GameEndMenuInfoText;
+  endPanel.RecordRow = ui.endRecordRow;
+  endPanel.Card = ui.endCard;
   gc.GameEndMenu = ui.end;
   gc.OptionsMenu = menus.options;
   gc.OnPlayingMenu = {ObjectRef<GameObject>(ui.onPlaying)};

@@ -330,6 +330,16 @@ TEST_F(CrossedRules, EveryButtonClicksOncePerPress) {
     if (name == "LevelButton") {
       Manager().OpenLevelsMenu(0);
       Tick(3);
+    } else if (name == "TakeAllBallsButton" || name == "FastForwardButton") {
+      // Both are offered only while a volley flies (fast-forward once it has flown a while).
+      StartLevel();
+      AimAndFire({0, 0.5f, 6});
+      TickUntil([&] {
+        const Button* b = nullptr;
+        for (GameObject* o : S().Objects())
+          if (o->Name() == name) b = o->GetComponent<Button>();
+        return b && b->GetGameObject().ActiveInHierarchy() && b->IsInteractable();
+      }, 600);
     } else if (name.find("WatchButton") != std::string::npos) {
       Manager().OpenLockedLevel(name.rfind("Stage", 0) == 0 ? 1 : 0, 2);
       Tick();

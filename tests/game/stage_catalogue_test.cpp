@@ -83,18 +83,28 @@ namespace bv {
 namespace {
 
 // Level images are decoded when a level is built, not when the catalogue opens; a file that
-// is missing is still reported at once, one that turns out unreadable when it is looked at.
+// is missing, is no PNG or is larger than a level can be is still reported at once, from its
+// header; one whose body turns out unreadable, when it is looked at.
 TEST(CatalogueImages, AreDecodedWhenFirstLookedAtAndOnceForEveryCopy) {
   const auto dir = std::filesystem::temp_directory_path() / ("bv_lazy_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string err;
   ASSERT_TRUE(SavePng(Image::FromRgba8(2, 3, std::vector<uint8_t>(24, 255)), dir / "good.png", &err)) << err;
-  std::ofstream(dir / "bad.png") << "not a picture";
+  // A sound header over a cut-off body.
+  std::filesystem::copy_file(dir / "good.png", dir / "bad.png");
+  std::filesystem::resize_file(dir / "bad.png", 40);
+  std::ofstream(dir / "text.png") << "not a picture";
+  ASSERT_TRUE(SavePng(Image::FromRgba8(300, 1, std::vector<uint8_t>(1200, 255)), dir / "wide.png", &err)) << err;
   StageCatalogue cat = ParseStageCatalogue(
-      R"({"stages":[{"Levels":[{"LevelMap":"good.png"},{"LevelMap":"bad.png"},{"LevelMap":"gone.png"}]}]})", dir,
-      "stages.json");
-  ASSERT_EQ(cat.problems.size(), 1u);
+      R"({"stages":[{"Levels":[{"LevelMap":"good.png"},{"LevelMap":"bad.png"},{"LevelMap":"gone.png"},)"
+      R"({"LevelMap":"text.png"},{"LevelMap":"wide.png"}]}]})",
+      dir, "stages.json");
+  ASSERT_EQ(cat.problems.size(), 3u);
   EXPECT_NE(cat.problems[0].find("level 3: LevelMap: "), std::string::npos) << cat.problems[0];
+  EXPECT_NE(cat.problems[1].find("level 4: LevelMap: " + (dir / "text.png").string() + ": not a PNG"),
+            std::string::npos)
+      << cat.problems[1];
+  EXPECT_NE(cat.problems[2].find("300x1 pixels, larger than the 256 allowed"), std::string::npos) << cat.problems[2];
   const std::vector<GameLevel> copy = cat.stages[0].Levels;  // as the game keeps its own
 
   // Redrawn after the catalogue opened: what is decoded is what the file holds when looked at.
