@@ -76,8 +76,7 @@ fetch() {
   echo "$dir/tree"
 }
 
-# Every library is a static wasm build; try-compiles stop at the object file, which keeps
-# configure steps from linking (each link runs the whole JavaScript back end) hundreds of times.
+# Every library is a static wasm build, installed into $prefix.
 # cmake_lib NAME PACKAGE CMAKE-ARGS...: Debian source PACKAGE built and installed as NAME.
 cmake_lib() {
   local name=$1 tree
@@ -103,7 +102,10 @@ build_deps() {
   cmake_lib box2d box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 
   # Only what the game uses of SDL: video with its events, the WAV loader (audio), timers,
-  # and the URL opener. Joysticks, haptics, sensors and the rest stay out.
+  # and the URL opener. Joysticks, haptics, sensors and the rest stay out. Its ~300
+  # configure checks compile but do not link: each Emscripten link runs the whole JavaScript
+  # back end, seconds apiece. (Symbols thus all look present; a missing one would fail the
+  # game's link, not go unnoticed.)
   cmake_lib sdl2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
     -DSDL_LOCALE=OFF -DSDL_RENDER=OFF -DSDL_THREADS=OFF -DSDL_LOADSO=OFF -DSDL_CPUINFO=OFF \
