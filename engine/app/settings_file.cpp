@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/core/text_file.h"
 
 namespace bv {
 namespace {
@@ -13,16 +17,22 @@ std::string Trim(const std::string& s) {
   if (a == std::string::npos) return "";
   return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
 }
-constexpr std::uintmax_t kMaxBytes = 64 * 1024;  // a few lines; anything larger is not ours
+constexpr size_t kMaxBytes = 64 * 1024;  // a few lines; anything larger is not ours
 }  // namespace
 
 SettingsFile SettingsFile::Load(const std::filesystem::path& file) {
   SettingsFile f;
   f.path_ = file;
   std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec || size > kMaxBytes) return f;
-  std::ifstream in(file);
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return f;
+  std::string why;
+  std::optional<std::string> text = ReadTextFile(file, kMaxBytes, &why);
+  if (!text) {
+    LogEngine("settings", file.string() + " cannot be read (" + why +
+                              "); the window starts from its defaults and the file is written fresh on exit");
+    return f;
+  }
+  std::istringstream in(*text);
   for (std::string raw; std::getline(in, raw);) {
     const std::string t = Trim(raw);
     const size_t eq = t.find('=');

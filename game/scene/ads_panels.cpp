@@ -74,6 +74,7 @@ void BuildAdvertPanels(Scene& scene, Transform& canvas, Game_Manager& manager, G
         manager.WatchAdsToUnlockStageBtn);
   if (GameObject* stagePanel = manager.StageLockedMenu.Get()) {
     Transform& card = stagePanel->ChildObject(0)->GetTransform();
+    ui::Centered(card.GetGameObject(), {580, 400});  // room for the extra line above the buttons
     GameObject& wayRow = scene.CreateObject("WayRow", &card);
     ui::Pinned(wayRow, {0.5f, 0}, {540, 40}, {0, 188});
     LockedStageWay& way = stagePanel->AddComponent<LockedStageWay>();

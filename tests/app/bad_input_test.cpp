@@ -182,6 +182,19 @@ TEST_F(Game, ACatalogueThatIsADeviceIsRefusedAndTheBuiltInStagePlays) {
   ExpectOneClearLine(r, {(dir / "content" / "stages.json").string(), "device or pipe", "built-in stage"});
 }
 
+TEST_F(Game, ASettingsFileThatCannotBeReadIsNamedAndTheGamePlays) {
+  const fs::path settings = dir / "data" / "settings.conf";
+  for (const char* kind : {"pipe", "folder"}) {
+    SCOPED_TRACE(kind);
+    fs::remove_all(settings);
+    if (std::string(kind) == "pipe") mkfifo(settings.c_str(), 0644);
+    else fs::create_directories(settings);
+    Outcome r = Play({"--headless", "--frames", "30"});
+    EXPECT_EQ(r.exitCode, 0);
+    ExpectOneClearLine(r, {settings.string(), std::string(kind) == "pipe" ? "device or pipe" : "is a folder"});
+  }
+}
+
 TEST_F(Game, AMapLargerThanALevelCanBeIsRefusedAtLoad) {
   fs::create_directories(dir / "content");
   // One opaque palette pixel over a field of transparent ones: tiny as a file, huge as a grid.
