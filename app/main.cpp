@@ -1,5 +1,6 @@
 // brickvolley: the game's executable. Parses the command line, builds the game, then runs
 // the window or the headless loop.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,7 +10,10 @@
 #include "engine/app/input_recorder.h"
 #include "engine/app/options.h"
 #include "engine/app/script_player.h"
+#include "engine/app/settings_file.h"
 #include "engine/app/window_run.h"
+#include "engine/core/log.h"
+#include "app/sanitizer_leaks.h"
 #include "engine/prefs/preference_store.h"
 #include "game/bot/bot.h"
 #include "game/scene/game_app.h"
@@ -23,6 +27,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bv::RunOptions& o = parsed.options;
+  // Past a file-size limit (ulimit -f) a write should fail like a full disk, which the store
+  // reports and survives, rather than kill the game on the spot.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (o.help) {
     std::fputs(bv::HelpText().c_str(), stdout);
     return 0;
@@ -41,7 +48,11 @@ int main(int argc, char** argv) {
   options.content.settingsFile = assets / "settings.json";
   const std::filesystem::path dataDir = o.dataDir.empty() ? bv::DefaultDataFolder() : std::filesystem::path(o.dataDir);
   options.prefs = bv::SqlitePreferenceStore::Open(dataDir / "preferences.db");
+  // The desktop's own settings (window place, adverts) live apart from the progress store.
+  bv::SettingsFile settings = bv::SettingsFile::Load(dataDir / "settings.conf");
   options.ads.fillRate = o.adsFillRate;
+  if (const auto fill = settings.GetFloat("ads-fill"); !o.adsFillGiven && fill && *fill >= 0 && *fill <= 1)
+    options.ads.fillRate = *fill;
   options.ads.loadDelay = o.adsLoadDelay;
   if (!o.adsForce.empty()) options.ads.force = o.adsForce == "loaded" ? bv::AdsForce::Loaded : bv::AdsForce::Failed;
 
@@ -91,7 +102,32 @@ int main(int argc, char** argv) {
   w.height = o.height;
   w.frames = o.frames > 0 ? o.frames : (o.screenshotPath.empty() ? 0 : 60);
   w.screenshotPath = o.screenshotPath;
+  w.onFrame = [](bv::Engine&) { bv::KeepGraphicsDriverLoaded(); };
+  // The source tree keeps the icon with the assets; an install puts it in the icon theme.
+  for (const std::filesystem::path& icon : {assets / "icon" / "brickvolley.png",
+                                            assets / ".." / ".." / "icons" / "hicolor" / "256x256" / "apps" / "brickvolley.png"})
+    if (std::filesystem::exists(icon)) {
+      w.iconPath = icon.string();
+      break;
+    }
+  // A window to play in fits the screen, or opens where the last one closed; screenshots and
+  // timed runs keep their exact size.
+  if (w.frames == 0) {
+    const std::optional<bv::ScreenArea> asked =
+        o.sizeGiven ? std::optional<bv::ScreenArea>(bv::ScreenArea{0, 0, o.width, o.height}) : std::nullopt;
+    w.placement = bv::PlaceWindow(bv::UsableDisplayAreas(), bv::ReadPlacement(settings), asked);
+    if (!o.sizeGiven)
+      w.onPlacement = [&settings](const bv::WindowPlacement& p) {
+        bv::WritePlacement(settings, p);
+        std::string error;
+        if (!settings.Save(&error)) std::fprintf(stderr, "brickvolley: window place not kept: %s\n", error.c_str());
+      };
+  }
   int rc = bv::RunWindowed(game.GetEngine(), w);
+  if (player && !player->Error().empty()) {
+    std::fprintf(stderr, "brickvolley: %s: %s\n", bv::Printable(o.scriptPath).c_str(), player->Error().c_str());
+    return 2;
+  }
   if (bot) std::printf("%s\n", bot->SummaryLine(0).c_str());
   return rc != 0 ? rc : bot ? bot->ExitCode() : 0;
 }

@@ -27,6 +27,7 @@ void BM_GameVolleyTick(benchmark::State& state) {
     return;
   }
   Engine& engine = v.app->GetEngine();
+  for (int i = 0; i < kWarmUpTicks; ++i) engine.Tick(false);
   // For attaching a sampling profiler to the measured ticks only: perf record -p PID.
   if (std::getenv("BV_BENCH_SAY_READY")) std::fprintf(stderr, "ready %d\n", static_cast<int>(::getpid()));
   for (auto _ : state) MeasuredTick(engine);
@@ -39,6 +40,7 @@ void BM_GameVolleyTick(benchmark::State& state) {
   std::filesystem::remove_all(v.dir);
 }
 BENCHMARK(BM_GameVolleyTick)->Apply(VolleySizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameVolleyTick)->Apply(LargeVolleySize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bv::bench

@@ -140,6 +140,7 @@ void BM_PlainBox2DVolleyStep(benchmark::State& state) {
   PlainVolley plain(v);
   v.app.reset();
   std::filesystem::remove_all(v.dir);
+  for (int i = 0; i < kWarmUpTicks; ++i) plain.Step();
   for (auto _ : state) MeasuredStep(plain);
   state.counters["balls"] = static_cast<double>(plain.Balls());
   state.counters["contacts"] = plain.Contacts();
@@ -148,6 +149,7 @@ void BM_PlainBox2DVolleyStep(benchmark::State& state) {
   state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainBox2DVolleyStep)->Apply(VolleySizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainBox2DVolleyStep)->Apply(LargeVolleySize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bv::bench

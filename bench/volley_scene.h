@@ -6,6 +6,7 @@
 // of tick, however long the benchmark runs.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -128,9 +129,30 @@ inline Volley MakeVolley(int balls, int bricks) {
   return v;
 }
 
+// Ticks both volley benchmarks run untimed before measuring, on top of the set-up above:
+// a freshly built Box2D world keeps its contacts in tidy memory order and runs faster
+// than one that has been stepping for a while, so the bare loop's copy of the bodies gets
+// the same settling time as the game's world before either is timed.
+inline constexpr int kWarmUpTicks = 300;
+
+// BV_BENCH_ITERATIONS=N times exactly N ticks per size (for callgrind, where the
+// instruction count per tick is the total over N).
+inline void FixedTicksIfAsked(benchmark::internal::Benchmark* b) {
+  if (const char* n = std::getenv("BV_BENCH_ITERATIONS"); n && std::atoi(n) > 0) b->Iterations(std::atoi(n));
+}
+
 // (balls, bricks): the engine-overhead case first, then the scaling curve.
 inline void VolleySizes(benchmark::internal::Benchmark* b) {
-  b->Args({57, 200})->Args({50, 100})->Args({200, 400})->Args({1000, 2000})->Args({5000, 10000});
+  b->Args({57, 200})->Args({50, 100})->Args({200, 400})->Args({1000, 2000});
+  FixedTicksIfAsked(b);
+}
+
+// The largest board, where a tick takes a good part of a second: both programs time the
+// same number of ticks, so neither is judged on a shorter stretch than the other.
+inline constexpr int kLargeBoardTicks = 20;
+inline void LargeVolleySize(benchmark::internal::Benchmark* b) {
+  b->Args({5000, 10000})->Iterations(kLargeBoardTicks);
+  FixedTicksIfAsked(b);
 }
 
 inline int BallsInFlight(const GameController& gc) {

@@ -23,27 +23,42 @@ struct FuzzGame {
   GameController* gc = nullptr;
 };
 
-inline FuzzGame& Game() {
-  static FuzzGame g = [] {
-    SetLogEcho(false);
-    FuzzGame f;
-    f.dir = std::filesystem::temp_directory_path() / ("bv_fuzz_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(f.dir);
+// The folder of the fuzz catalogue: one open stage of one level, and a locked stage of two.
+inline const std::filesystem::path& FuzzContent() {
+  static const std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("bv_fuzz_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
     const uint8_t px[] = {200, 90, 60, 255, 0, 0, 0, 255, 200, 90, 60, 255};  // palette, value, one brick
     std::string err;
-    SavePng(Image::FromRgba8(1, 3, {px, px + sizeof px}), f.dir / "map.png", &err);
-    std::ofstream(f.dir / "stages.json") << R"({"stages":[{"StageName":"Fuzz","Locked":false,"UnlockedLevels":1,)"
-                                         << R"("Levels":[{"LevelMap":"map.png","AllSidePadding":2}]},)"
-                                         << R"({"StageName":"Two","Levels":[{"LevelMap":"map.png"},{"LevelMap":"map.png"}]}]})";
+    SavePng(Image::FromRgba8(1, 3, {px, px + sizeof px}), d / "map.png", &err);
+    std::ofstream(d / "stages.json") << R"({"stages":[{"StageName":"Fuzz","Locked":false,"UnlockedLevels":1,)"
+                                     << R"("Levels":[{"LevelMap":"map.png","AllSidePadding":2}]},)"
+                                     << R"({"StageName":"Two","Levels":[{"LevelMap":"map.png"},{"LevelMap":"map.png"}]}]})";
+    return d;
+  }();
+  return dir;
+}
+
+// A game on the fuzz catalogue over `store`, started and one tick in: the level is prepared.
+inline std::unique_ptr<GameApp> StartGame(std::unique_ptr<PreferenceStore> store) {
+  SetLogEcho(false);
+  GameAppOptions o;
+  o.content.catalogueFile = FuzzContent() / "stages.json";
+  o.prefs = std::move(store);
+  auto app = std::make_unique<GameApp>(std::move(o));
+  app->Start();
+  app->GetEngine().Tick(false);
+  return app;
+}
+
+inline FuzzGame& Game() {
+  static FuzzGame g = [] {
+    FuzzGame f;
+    f.dir = FuzzContent();
     auto store = std::make_unique<MemoryPreferenceStore>();
     store->SetString("Privacy Policy", "SET");
     f.prefs = store.get();
-    GameAppOptions o;
-    o.content.catalogueFile = f.dir / "stages.json";
-    o.prefs = std::move(store);
-    f.app = std::make_unique<GameApp>(std::move(o));
-    f.app->Start();
-    f.app->GetEngine().Tick(false);
+    f.app = StartGame(std::move(store));
     f.gc = GameController::Find(f.app->GetScene());
     ClearConsole();
     ClearEngineLines();

@@ -508,10 +508,12 @@ BuildResult BuildLevel(std::string_view text, const std::string& fileName) {
 }
 
 BuildResult BuildLevelFile(const std::filesystem::path& source) {
-  std::optional<std::string> text = ReadTextFile(source);
+  constexpr size_t kMaxSourceBytes = size_t{1} << 20;
+  std::string why;
+  std::optional<std::string> text = ReadTextFile(source, kMaxSourceBytes, &why);
   if (!text) {
     BuildResult r;
-    r.errors.push_back(source.string() + ": cannot be read");
+    r.errors.push_back(source.string() + ": cannot be read (" + why + ")");
     return r;
   }
   return BuildLevel(*text, source.string());

@@ -2,8 +2,12 @@
 """Synthesises the game's sound effects into assets/sounds/.
 
 Standard library only, and deterministic (fixed noise seed), so running it again gives the
-same files byte for byte. Every sound is 22050 Hz, 16-bit mono, peaks at -6 dBFS and starts
+same files byte for byte. Every effect is 22050 Hz, 16-bit mono, peaks at -6 dBFS and starts
 and ends on a fade, so nothing clicks when a sound starts or is cut short.
+
+The background music is one seamless loop: 11025 Hz (it holds no high partials), and quiet
+in itself (-22 dBFS), so at the player's volume it sits well under the effects. Notes that
+ring past the loop's end are wrapped round to its start, so the seam cannot be heard.
 
     python3 tools/synth_sounds.py [--out DIR]
 """
@@ -115,6 +119,40 @@ def click():
     return finish(glide(n, 2200, 1600, 220), 0.001, 0.006)
 
 
+MUSIC_RATE = 11025
+MUSIC_PEAK = 10 ** (-22 / 20)
+
+
+def music():
+    # Four bars at 96 beats a minute over a slow I-vi-IV-V in C: a soft pad of the chord and a
+    # pentatonic plucked line in eighths, both with round timbres and long gentle decays.
+    beat = 60 / 96
+    total = int(round(16 * beat * MUSIC_RATE))
+    out = [0.0] * total
+    chords = ((261.63, 329.63, 392.00), (220.00, 261.63, 329.63), (174.61, 220.00, 261.63), (196.00, 246.94, 293.66))
+    line = (523.25, 659.25, 783.99, 659.25, 587.33, 659.25, 523.25, 440.00,
+            523.25, 659.25, 880.00, 783.99, 659.25, 587.33, 523.25, 587.33,
+            440.00, 523.25, 698.46, 659.25, 523.25, 440.00, 392.00, 440.00,
+            493.88, 587.33, 783.99, 698.46, 587.33, 493.88, 392.00, 493.88)
+
+    def add(start, f, seconds, decay, harmonics, gain):
+        n = int(round(seconds * MUSIC_RATE))
+        phase = 0.0
+        for i in range(n):
+            t = i / MUSIC_RATE
+            phase += 2 * math.pi * f / MUSIC_RATE
+            a = min(1.0, t / 0.01) * math.exp(-t * decay)
+            out[(start + i) % total] += gain * a * sum(w * math.sin(k * phase) for k, w in harmonics)
+
+    for bar, chord in enumerate(chords):
+        for f in chord:
+            add(int(round(bar * 4 * beat * MUSIC_RATE)), f / 2, 4 * beat + 0.8, 0.9, ((1, 1.0), (2, 0.2)), 0.35)
+    for k, f in enumerate(line):
+        add(int(round(k * beat / 2 * MUSIC_RATE)), f, 1.2, 3.2, ((1, 1.0), (2, 0.12), (3, 0.04)), 0.5)
+    top = max(abs(s) for s in out) or 1.0
+    return [s * MUSIC_PEAK / top for s in out]
+
+
 SOUNDS = {
     "pop": pop,
     "brick_destroyed": brick_destroyed,
@@ -124,12 +162,12 @@ SOUNDS = {
 }
 
 
-def write_wav(path, samples):
+def write_wav(path, samples, rate=RATE):
     data = b"".join(struct.pack("<h", int(round(max(-1.0, min(1.0, s)) * 32767))) for s in samples)
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
-        w.setframerate(RATE)
+        w.setframerate(rate)
         w.writeframes(data)
 
 
@@ -144,6 +182,10 @@ def main():
         path = os.path.join(args.out, name + ".wav")
         write_wav(path, samples)
         print(f"{path}: {len(samples) / RATE * 1000:.0f} ms")
+    samples = music()
+    path = os.path.join(args.out, "music.wav")
+    write_wav(path, samples, MUSIC_RATE)
+    print(f"{path}: {len(samples) / MUSIC_RATE:.1f} s, looping")
 
 
 if __name__ == "__main__":

@@ -29,7 +29,10 @@ class Engine final : public Application {
   void SetPointer(std::unique_ptr<PointerSystem> s) { pointer_ = std::move(s); }
   void SetAnimation(std::unique_ptr<AnimationSystem> s) { animation_ = std::move(s); }
   // Rendering is optional per tick: a windowed run that falls behind ticks without drawing.
-  void SetRenderer(std::unique_ptr<RenderSystem> s) { renderer_ = std::move(s); }
+  void SetRenderer(std::unique_ptr<RenderSystem> s) {
+    renderer_ = std::move(s);
+    scene_.SetDrawsFrames(renderer_ != nullptr);
+  }
   PhysicsSystem* Physics() const { return physics_.get(); }
   PointerSystem* Pointer() const { return pointer_.get(); }
   AnimationSystem* Animation() const { return animation_.get(); }
@@ -40,8 +43,14 @@ class Engine final : public Application {
 
   void Quit() override { quit_ = true; }
   bool QuitRequested() const override { return quit_; }
+  void SetTicksPerFrame(int ticks) override { ticksPerFrame_ = ticks < 1 ? 1 : ticks > kMaxTicksPerFrame ? kMaxTicksPerFrame : ticks; }
+  int TicksPerFrame() const override { return ticksPerFrame_; }
+  static constexpr int kMaxTicksPerFrame = 8;
 
  private:
+  // On a phone the back button reaches a full-screen advert, not the game behind it.
+  void TakeBackPressForAdverts();
+
   // Declared first so it outlives the systems, whose destructors may still look at it.
   Scene scene_;
   InputFeeder* feeder_ = nullptr;
@@ -50,6 +59,7 @@ class Engine final : public Application {
   std::unique_ptr<AnimationSystem> animation_;
   std::unique_ptr<RenderSystem> renderer_;
   bool quit_ = false;
+  int ticksPerFrame_ = 1;
 };
 
 }  // namespace bv

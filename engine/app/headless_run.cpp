@@ -45,7 +45,7 @@ int RunHeadless(Engine& engine, const HeadlessOptions& options, const ScriptHook
   }
   engine.SetInputFeeder(nullptr);
   if (!player.Error().empty()) {
-    std::fprintf(stderr, "brickvolley: %s: %s\n", options.scriptPath.c_str(), player.Error().c_str());
+    std::fprintf(stderr, "brickvolley: %s: %s\n", Printable(options.scriptPath).c_str(), player.Error().c_str());
     return 2;
   }
   return 0;

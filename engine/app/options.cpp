@@ -39,7 +39,8 @@ std::string HelpText() {
          "  --headless           run without a window or sound, as fast as possible\n"
          "  --frames N           stop after N frames (headless default: 600 without a script)\n"
          "  --script FILE        drive the run with an input script (headless, or with --screenshot)\n"
-         "  --size WxH           screen size in pixels (default 720x1280)\n"
+         "  --size WxH           window size in pixels (default: the largest 9:16 window that fits\n"
+         "                       the screen, or the last run's; headless and screenshots 720x1280)\n"
          "  --screenshot FILE    render the frames, write the last one as PNG, and exit\n"
          "  --data-dir DIR       keep progress and settings in DIR\n"
          "  --content DIR        load the stage catalogue and its images from DIR\n"
@@ -49,7 +50,8 @@ std::string HelpText() {
          "  --seed N             with --player: the seed of its aim errors (default 1)\n"
          "  --attempts N         with --bot: tries at a level before moving on (default 3)\n"
          "  --record FILE        write the player's input as an input script\n"
-         "  --ads-fill P         share of advert loads that succeed, 0 to 1 (default 1)\n"
+         "  --ads-fill P         share of advert loads that succeed, 0 to 1 (default 1, or the\n"
+         "                       settings file's ads-fill line); 0 shows no adverts\n"
          "  --ads-delay S        seconds an advert takes to load (default 1)\n"
          "  --ads-force KIND     every advert load ends 'loaded' or 'failed'\n";
 }
@@ -86,12 +88,17 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
         r.error = "--size takes WIDTHxHEIGHT in pixels (16 to 16384), got '" + v + "'";
         return r;
       }
+      o.sizeGiven = true;
     } else if (a == "--script") {
       if (!value(o.scriptPath)) return r;
     } else if (a == "--screenshot") {
       if (!value(o.screenshotPath)) return r;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return r;
+      if (o.dataDir.empty()) {
+        r.error = "--data-dir takes a folder name, got an empty one (leave the flag out for the default folder)";
+        return r;
+      }
     } else if (a == "--content") {
       if (!value(o.contentDir)) return r;
     } else if (a == "--bot") {
@@ -128,6 +135,7 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
         r.error = "--ads-fill takes a share from 0 to 1, got '" + v + "'";
         return r;
       }
+      o.adsFillGiven = true;
     } else if (a == "--ads-delay") {
       if (!value(v)) return r;
       if (!ParseFloat(v, o.adsLoadDelay) || o.adsLoadDelay < 0) {

@@ -15,6 +15,7 @@ struct RunOptions {
   std::string screenshotPath;
   std::string contentDir;      // empty: the shipped assets
   int width = 720, height = 1280;
+  bool sizeGiven = false;      // --size was on the command line
   // The bot and replays.
   bool bot = false;
   long levels = -1;            // -1: every level
@@ -24,6 +25,7 @@ struct RunOptions {
   std::string recordPath;
   // The local advertising service.
   float adsFillRate = 1.0f;    // share of loads that succeed, 0..1
+  bool adsFillGiven = false;
   float adsLoadDelay = 1.0f;   // seconds of game time before a load completes
   std::string adsForce;        // "", "loaded" or "failed"
 };

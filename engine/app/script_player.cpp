@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "engine/core/log.h"
+
 namespace bv {
 
 bool ScriptPlayer::BeforeFrame() {
@@ -54,10 +56,11 @@ bool ScriptPlayer::Execute(const ScriptCommand& c) {
     std::string text = hooks_.snapshot ? hooks_.snapshot(engine_) : EngineSnapshot(engine_);
     std::ofstream out(c.args[0], std::ios::binary | std::ios::trunc);
     out << text << '\n';
-    if (!out) return Fail(where + "cannot write the snapshot to '" + c.args[0] + "'");
+    if (!out) return Fail(where + "cannot write the snapshot to '" + Printable(c.args[0]) + "'");
   } else if (auto it = hooks_.verbs.find(c.verb); it != hooks_.verbs.end()) {
     std::string err = it->second.handler(engine_, c, *this);
-    if (!err.empty()) return Fail(where + err);
+    // A verb's message may quote the script's own words.
+    if (!err.empty()) return Fail(where + Printable(err, 300));
   }
   return true;
 }

@@ -1,9 +1,13 @@
 #include "engine/app/window_run.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +27,7 @@ std::optional<Key> KeyFromSdl(SDL_Keycode k) {
     case SDLK_AC_BACK: return Key::Escape;  // a phone's back button
     case SDLK_SPACE: return Key::Space;
     case SDLK_RETURN: return Key::Return;
+    case SDLK_PAUSE: return Key::Pause;
     default: break;
   }
   if (k >= SDLK_a && k <= SDLK_z) return KeyFromName(std::string(1, static_cast<char>(k)));
@@ -66,6 +71,36 @@ class WindowInput final : public InputFeeder {
   int DrawableWidth() const { return drawW_; }
   int DrawableHeight() const { return drawH_; }
 
+  // The window's last place while not fullscreen, and whether it is fullscreen now.
+  WindowPlacement Placement() {
+    const bool fullscreen = (SDL_GetWindowFlags(window_.Handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!fullscreen) NoteWindowedPlace();
+    return {windowed_, fullscreen};
+  }
+
+  void NoteWindowedPlace() {
+    SDL_Window* w = window_.Handle();
+    if (SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+    SDL_GetWindowPosition(w, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(w, &windowed_.width, &windowed_.height);
+  }
+
+  void ToggleFullscreen() {
+    SDL_Window* w = window_.Handle();
+    const bool fullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!fullscreen) {
+      NoteWindowedPlace();
+      SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      return;
+    }
+    // Back to the window it was; not every window manager restores it by itself.
+    SDL_SetWindowFullscreen(w, 0);
+    if (windowed_.width > 0 && windowed_.height > 0) {
+      SDL_SetWindowSize(w, windowed_.width, windowed_.height);
+      SDL_SetWindowPosition(w, windowed_.x, windowed_.y);
+    }
+  }
+
  private:
   struct Pending {
     enum Kind { Down, Move, Up, KeyPress } kind;
@@ -96,12 +131,20 @@ class WindowInput final : public InputFeeder {
       case SDL_QUIT: closeRequested = true; break;
       // Switching away from the game while a video plays counts as leaving it.
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           if (auto* ads = engine_.GetScene().GetService<AdsService>()) ads->OnApplicationFocusLost();
+          Push(Pending::KeyPress, {}, Key::Pause);
+        } else if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          NoteWindowedPlace();
+        }
         break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat)
-          if (auto k = KeyFromSdl(e.key.keysym.sym)) Push(Pending::KeyPress, {}, *k);
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+          ToggleFullscreen();
+          break;
+        }
+        if (auto k = KeyFromSdl(e.key.keysym.sym)) Push(Pending::KeyPress, {}, *k);
         break;
       // Touches come as finger events; SDL's mouse copies of them are skipped.
       case SDL_MOUSEBUTTONDOWN:
@@ -142,14 +185,33 @@ class WindowInput final : public InputFeeder {
   std::optional<SDL_FingerID> finger_;
   int drawW_ = 1, drawH_ = 1;
   float scaleX_ = 1, scaleY_ = 1;
+  ScreenArea windowed_;
 };
 
-// Ticks as fast as possible, each drawn; the last frame may become a screenshot.
+void SetIcon(SDL_Window* window, const std::string& path) {
+  if (path.empty()) return;
+  ImageLoadResult icon = LoadPng(path);
+  if (!icon.image) {
+    LogEngine("window", "no window icon: " + icon.error);
+    return;
+  }
+  const Image& img = *icon.image;
+  std::vector<uint8_t> pixels(img.Rgba8().begin(), img.Rgba8().end());
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), img.Width(), img.Height(), 32,
+                                                            img.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
+// Frames as fast as possible, each drawn after its ticks (one, or more in fast-forward); the
+// last frame may become a screenshot.
 int RunFrames(Engine& engine, GlWindow& window, GlRenderer& renderer, WindowInput& input, const WindowOptions& o) {
   for (long i = 0; i < o.frames && !engine.QuitRequested() && !input.closeRequested; ++i) {
     input.Pump();
     renderer.SetViewportSize(input.DrawableWidth(), input.DrawableHeight());
-    engine.Tick(true);
+    const int ticks = engine.TicksPerFrame();
+    for (int t = 0; t < ticks && !engine.QuitRequested(); ++t) engine.Tick(t == ticks - 1);
     bool last = i + 1 == o.frames;
     if (last && !o.screenshotPath.empty()) {
       std::string err;
@@ -170,40 +232,71 @@ int RunRealTime(Engine& engine, GlWindow& window, GlRenderer& renderer, WindowIn
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   const double tick = kTickSeconds;
   const int cap = std::max(1, o.maxTicksPerFrame);
-  uint64_t last = SDL_GetPerformanceCounter();
-  double behind = tick;  // the first frame draws at once
-  while (!engine.QuitRequested() && !input.closeRequested) {
+  // The clock is kept by value: in a browser this function's frame is gone once the loop runs.
+  auto frame = [&engine, &window, &renderer, &input, &o, freq, tick, cap, last = SDL_GetPerformanceCounter(),
+                behind = tick /* the first frame draws at once */]() mutable {
     input.Pump();
     uint64_t now = SDL_GetPerformanceCounter();
     behind += static_cast<double>(now - last) / freq;
     last = now;
     int due = static_cast<int>(behind / tick);
     if (due == 0) {
+#ifndef __EMSCRIPTEN__
       SDL_Delay(static_cast<Uint32>(std::max(0.0, (tick - behind) * 1000.0)));
-      continue;
+#endif
+      return;
     }
     if (due > cap) {
       due = cap;
       behind = due * tick;
     }
+    behind -= due * tick;
+    // Fast-forward: each tick of real time runs that many whole game ticks.
+    const int ticks = due * engine.TicksPerFrame();
     renderer.SetViewportSize(input.DrawableWidth(), input.DrawableHeight());
-    for (int i = 0; i < due && !engine.QuitRequested(); ++i) {
-      engine.Tick(i == due - 1);
-      behind -= tick;
-    }
+    for (int i = 0; i < ticks && !engine.QuitRequested(); ++i) engine.Tick(i == ticks - 1);
     window.Swap();
     if (o.onFrame) o.onFrame(engine);
-  }
+  };
+#ifdef __EMSCRIPTEN__
+  // A page may not block: the browser calls one frame per animation frame instead, and this
+  // call never returns (see RunWindowed). The loop stops when the game quits, leaving the
+  // last frame on the canvas.
+  static std::function<void()> browserFrame;
+  browserFrame = [&engine, &input, frame]() mutable {
+    if (engine.QuitRequested() || input.closeRequested) emscripten_cancel_main_loop();
+    else frame();
+  };
+  emscripten_set_main_loop([] { browserFrame(); }, 0, true);
+#else
+  while (!engine.QuitRequested() && !input.closeRequested) frame();
+#endif
   return 0;
 }
 
 }  // namespace
 
+std::vector<ScreenArea> UsableDisplayAreas() {
+  std::vector<ScreenArea> areas;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return areas;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) areas.push_back({r.x, r.y, r.w, r.h});
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return areas;
+}
+
 int RunWindowed(Engine& engine, const WindowOptions& o) {
   const bool fixedFrames = o.frames > 0;
   GlWindowOptions wo;
-  wo.width = o.width;
-  wo.height = o.height;
+  wo.width = o.placement ? o.placement->area.width : o.width;
+  wo.height = o.placement ? o.placement->area.height : o.height;
+  if (o.placement) {
+    wo.x = o.placement->area.x;
+    wo.y = o.placement->area.y;
+    wo.fullscreen = o.placement->fullscreen;
+  }
   wo.title = o.title;
   wo.visible = o.screenshotPath.empty();
   wo.resizable = true;
@@ -221,10 +314,15 @@ int RunWindowed(Engine& engine, const WindowOptions& o) {
   }
   GlRenderer& renderer = *owned;
   engine.SetRenderer(std::move(owned));
-  WindowInput input(engine, *window, o);
-  engine.SetInputFeeder(&input);
+  SetIcon(window->Handle(), o.iconPath);
+  // On the heap: in a browser the run outlives this call's stack frame.
+  auto input = std::make_unique<WindowInput>(engine, *window, o);
+  input->NoteWindowedPlace();
+  engine.SetInputFeeder(input.get());
 
-  int rc = fixedFrames ? RunFrames(engine, *window, renderer, input, o) : RunRealTime(engine, *window, renderer, input, o);
+  int rc =
+      fixedFrames ? RunFrames(engine, *window, renderer, *input, o) : RunRealTime(engine, *window, renderer, *input, o);
+  if (o.onPlacement) o.onPlacement(input->Placement());
 
   // The renderer's GL objects die with the context: drop it while the context lives.
   engine.SetInputFeeder(nullptr);

@@ -10,7 +10,7 @@
 namespace bv {
 
 AudioSource::AudioSource(const AudioSource& o)
-    : Cloneable(o), playOnAwake(o.playOnAwake), clip_(o.clip_), volume_(o.volume_), pitch_(o.pitch_) {}
+    : Cloneable(o), playOnAwake(o.playOnAwake), loop(o.loop), clip_(o.clip_), volume_(o.volume_), pitch_(o.pitch_) {}
 
 AudioDevice* AudioSource::Device() const { return GetScene().GetService<AudioDevice>(); }
 
@@ -68,7 +68,7 @@ void AudioSource::SetPitch(float pitch) {
 double AudioSource::PlayedSeconds() const { return bankedSeconds_ + (Now() - bankedAt_) * pitch_; }
 
 bool AudioSource::PlayingByGameTime() const {
-  return playing_ && clip_ && PlayedSeconds() < static_cast<double>(clip_->Duration());
+  return playing_ && clip_ && (loop || PlayedSeconds() < static_cast<double>(clip_->Duration()));
 }
 
 void AudioSource::OnEnable() {

@@ -27,6 +27,8 @@ class AudioSource : public Cloneable<AudioSource> {
   // Starts the clip whenever the source becomes active and enabled (so a panel's sound
   // plays each time the panel opens).
   bool playOnAwake = false;
+  // Plays the clip over and over until stopped (background music).
+  bool loop = false;
 
   const std::shared_ptr<AudioClip>& Clip() const { return clip_; }
   // Stops the sound of the previous clip.

@@ -135,6 +135,7 @@ void OpenAlDevice::Start(const AudioSource& s) {
   if (!source) return;
   alSourceStop(source);  // a buffer can only be swapped on a stopped source
   alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+  alSourcei(source, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
   bool held = s.Pitch() <= 0;
   alSourcef(source, AL_GAIN, held ? 0.0f : s.Volume());
   alSourcef(source, AL_PITCH, held ? 1.0f : s.Pitch());

@@ -23,6 +23,21 @@ void LogEngine(std::string_view tag, std::string_view message) {
   g_engine.push_back(std::move(line));
 }
 
+std::string Printable(std::string_view text, size_t shown) {
+  std::string out;
+  for (unsigned char c : text.substr(0, shown)) {
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  if (text.size() > shown) out += "...";
+  return out;
+}
+
 const std::vector<std::string>& EngineLines() { return g_engine; }
 void ClearEngineLines() { g_engine.clear(); }
 void SetLogEcho(bool on) { g_echo = on; }

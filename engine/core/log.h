@@ -18,6 +18,10 @@ void LogEngine(std::string_view tag, std::string_view message);
 const std::vector<std::string>& EngineLines();
 void ClearEngineLines();
 
+// Outside text (a file name, a word of a script, an address) as it can be shown inside one
+// line: unprintable bytes as \xHH, and anything past `shown` bytes cut to "...".
+std::string Printable(std::string_view text, size_t shown = 200);
+
 // Turns the stdout/stderr echo off (the lines are still kept); for quiet test runs.
 void SetLogEcho(bool on);
 

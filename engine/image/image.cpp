@@ -81,7 +81,7 @@ std::string SizeText(uint32_t w, uint32_t h) { return std::to_string(w) + "x" + 
 
 // The size comes straight from the header bytes, before libspng sees them, so an oversized
 // or empty image is refused with its own message and nothing is allocated for it.
-std::optional<std::string> CheckHeader(std::span<const uint8_t> bytes) {
+std::optional<std::string> CheckHeader(std::span<const uint8_t> bytes, int maxSide) {
   if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, 8) != 0) {
     return "not a PNG file";
   }
@@ -91,9 +91,9 @@ std::optional<std::string> CheckHeader(std::span<const uint8_t> bytes) {
   }
   uint32_t w = BigEndian32(bytes.data() + 16), h = BigEndian32(bytes.data() + 20);
   if (w == 0 || h == 0) return "the image has zero size (" + SizeText(w, h) + ")";
-  if (w > uint32_t(kMaxImageSide) || h > uint32_t(kMaxImageSide)) {
-    return "the image is " + SizeText(w, h) + " pixels, larger than the " +
-           std::to_string(kMaxImageSide) + " allowed on a side; make it smaller";
+  if (w > uint32_t(maxSide) || h > uint32_t(maxSide)) {
+    return "the image is " + SizeText(w, h) + " pixels, larger than the " + std::to_string(maxSide) +
+           " allowed on a side; make it smaller";
   }
   return std::nullopt;
 }
@@ -108,12 +108,13 @@ std::string Corrupt(int rc) {
 
 }  // namespace
 
-ImageLoadResult DecodePng(std::span<const uint8_t> bytes, std::string_view nameForErrors) {
-  if (std::optional<std::string> bad = CheckHeader(bytes)) return Refuse(nameForErrors, *bad);
+ImageLoadResult DecodePng(std::span<const uint8_t> bytes, std::string_view nameForErrors, int maxSide) {
+  maxSide = std::min(maxSide, kMaxImageSide);
+  if (std::optional<std::string> bad = CheckHeader(bytes, maxSide)) return Refuse(nameForErrors, *bad);
 
   Context ctx(spng_ctx_new(0), spng_ctx_free);
   if (!ctx) return Refuse(nameForErrors, "out of memory for the PNG decoder");
-  spng_set_image_limits(ctx.get(), kMaxImageSide, kMaxImageSide);
+  spng_set_image_limits(ctx.get(), uint32_t(maxSide), uint32_t(maxSide));
   spng_set_chunk_limits(ctx.get(), kChunkSizeLimit, kChunkCacheLimit);
   spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size());
 
@@ -129,7 +130,7 @@ ImageLoadResult DecodePng(std::span<const uint8_t> bytes, std::string_view nameF
   return {Image::FromRgba8(int(ihdr.width), int(ihdr.height), std::move(rgba)), ""};
 }
 
-ImageLoadResult LoadPng(const fs::path& file) {
+ImageLoadResult LoadPng(const fs::path& file, int maxSide) {
   std::string name = file.string();
   std::error_code ec;
   uintmax_t size = fs::file_size(file, ec);
@@ -143,7 +144,19 @@ ImageLoadResult LoadPng(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
   if (!in) return Refuse(name, "cannot read the file");
-  return DecodePng(bytes, name);
+  return DecodePng(bytes, name, maxSide);
+}
+
+std::string CheckPngHeader(const fs::path& file, int maxSide) {
+  std::string name = file.string();
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return LoadPng(file, maxSide).error;
+  uint8_t header[33] = {};
+  std::ifstream in(file, std::ios::binary);
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  if (std::optional<std::string> bad = CheckHeader({header, size_t(in.gcount())}, std::min(maxSide, kMaxImageSide)))
+    return Refuse(name, *bad).error;
+  return "";
 }
 
 bool SavePng(const Image& image, const fs::path& file, std::string* error) {

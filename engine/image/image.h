@@ -57,9 +57,14 @@ inline constexpr int kMaxImageSide = 4096;
 // Any PNG colour type and bit depth, decoded to RGBA8 with its tRNS transparency applied and
 // no gamma change (a level map's colours must come out as authored). Refuses, never
 // crashes on: a file that is not a PNG, one truncated or corrupt, a side larger than
-// kMaxImageSide, a zero size.
-ImageLoadResult LoadPng(const std::filesystem::path& file);
-ImageLoadResult DecodePng(std::span<const uint8_t> bytes, std::string_view nameForErrors);
+// `maxSide` (never more than kMaxImageSide), a zero size.
+ImageLoadResult LoadPng(const std::filesystem::path& file, int maxSide = kMaxImageSide);
+ImageLoadResult DecodePng(std::span<const uint8_t> bytes, std::string_view nameForErrors,
+                          int maxSide = kMaxImageSide);
+// Reads only the file's header: empty when LoadPng could go on to decode it, else the
+// one-line reason LoadPng would give (a missing file, not a PNG, a side over `maxSide`).
+// Lets content be checked at load while its decoding waits until it is needed.
+std::string CheckPngHeader(const std::filesystem::path& file, int maxSide = kMaxImageSide);
 
 // Writes `image` as an RGBA8 PNG. The file appears whole or not at all (written aside, then
 // renamed). On failure returns false and, when `error` is not null, sets a one-line reason.

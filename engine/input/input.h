@@ -11,6 +11,9 @@ namespace bv {
 enum class Key : int {
   Escape, H, Space, Return,
   A, B, C, D, E, F, G, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  // The keyboard's Pause key; the window also sends it when it loses the focus, as a phone
+  // pauses an app that goes to the background.
+  Pause,
   Count
 };
 
@@ -32,6 +35,9 @@ class Input {
   void PointerMoveTo(PointerPosition p);
   void PointerUpAt(PointerPosition p);
   void KeyDown(Key key) { keysDown_.set(static_cast<size_t>(key)); }
+  // The platform handled this frame's press of `key` before the game (the back button
+  // closing an advert): the game does not see it.
+  void TakeKey(Key key) { keysDown_.reset(static_cast<size_t>(key)); }
   void SetScreenSize(int width, int height) { width_ = width; height_ = height; }
 
   // Readers.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/core/log.h"
 #include "engine/core/text_file.h"
 #include "engine/input/input.h"
 
@@ -19,12 +20,18 @@ std::vector<std::string> SplitWords(std::string_view line) {
   return words;
 }
 
+// A word of the script as an error message shows it: escaped and cut, since the script may
+// hold anything (terminal escapes, a NUL, a word of megabytes).
+std::string Word(std::string_view w) { return Printable(w, 60); }
+
 bool ParseLong(const std::string& s, long& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
 }
 
-bool ParseFloat(const std::string& s, float& out) {
+}  // namespace
+
+bool ParseScriptNumber(const std::string& s, float& out) {
   if (s.empty()) return false;
   char* end = nullptr;
   errno = 0;
@@ -32,14 +39,12 @@ bool ParseFloat(const std::string& s, float& out) {
   return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
-}  // namespace
-
 ScriptParseResult ParseScript(std::string_view text, std::string_view name, const std::set<ExtensionVerb>& ext) {
   ScriptParseResult result;
   int lineNo = 0;
   size_t pos = 0;
   auto fail = [&](const std::string& what) {
-    result.error = std::string(name) + ":" + std::to_string(lineNo) + ": " + what;
+    result.error = Printable(name) + ":" + std::to_string(lineNo) + ": " + what;
     result.commands.clear();
     return result;
   };
@@ -62,8 +67,8 @@ ScriptParseResult ParseScript(std::string_view text, std::string_view name, cons
       if (n != 1 || !ParseLong(cmd.args[0], cmd.frames) || cmd.frames < 0)
         return fail("'wait' takes one whole number of frames (0 or more)");
     } else if (v == "down" || v == "move" || v == "up") {
-      if (n != 2 || !ParseFloat(cmd.args[0], cmd.x) || !ParseFloat(cmd.args[1], cmd.y))
-        return fail("'" + v + "' takes two numbers: X Y in screen pixels");
+      if (n != 2 || !ParseScriptNumber(cmd.args[0], cmd.x) || !ParseScriptNumber(cmd.args[1], cmd.y))
+        return fail("'" + Word(v) + "' takes two numbers: X Y in screen pixels");
     } else if (v == "key") {
       if (n != 1 || !KeyFromName(cmd.args[0])) return fail("'key' takes one key name such as Escape or H");
     } else if (v == "dump") {
@@ -72,10 +77,10 @@ ScriptParseResult ParseScript(std::string_view text, std::string_view name, cons
       if (n != 0) return fail("'quit' takes nothing");
     } else if (auto it = ext.find(ExtensionVerb{v, 0}); it != ext.end()) {
       if ((it->argCount >= 0 && static_cast<int>(n) != it->argCount) || (it->argCount < 0 && n == 0))
-        return fail("'" + v + "' takes " + (it->argCount < 0 ? std::string("one or more") : std::to_string(it->argCount)) +
+        return fail("'" + Word(v) + "' takes " + (it->argCount < 0 ? std::string("one or more") : std::to_string(it->argCount)) +
                     " argument(s)");
     } else {
-      return fail("unknown command '" + v + "'");
+      return fail("unknown command '" + Word(v) + "'");
     }
     result.commands.push_back(std::move(cmd));
   }
@@ -83,10 +88,13 @@ ScriptParseResult ParseScript(std::string_view text, std::string_view name, cons
 }
 
 ScriptParseResult LoadScript(const std::string& path, const std::set<ExtensionVerb>& ext) {
-  std::optional<std::string> text = ReadTextFile(path);
+  // An hour of recorded play is a few MiB.
+  constexpr size_t kMaxScriptBytes = size_t{64} << 20;
+  std::string why;
+  std::optional<std::string> text = ReadTextFile(path, kMaxScriptBytes, &why);
   if (!text) {
     ScriptParseResult r;
-    r.error = path + ": cannot read the input script";
+    r.error = Printable(path) + ": cannot read the input script (" + why + "); check --script";
     return r;
   }
   return ParseScript(*text, path, ext);

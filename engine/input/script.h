@@ -44,4 +44,8 @@ ScriptParseResult ParseScript(std::string_view text, std::string_view nameForErr
                               const std::set<ExtensionVerb>& extensionVerbs = {});
 ScriptParseResult LoadScript(const std::string& path, const std::set<ExtensionVerb>& extensionVerbs = {});
 
+// A whole word as a finite number, the way every verb that takes coordinates reads them:
+// false for partial numbers, NaN, infinity and numbers out of float's range.
+bool ParseScriptNumber(const std::string& word, float& out);
+
 }  // namespace bv

@@ -5,6 +5,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -35,6 +36,7 @@ enum class BodyKind : uint8_t { Static, Kinematic, Dynamic };
 // at the next step, after its body (and so its contacts) are gone.
 struct Slot {
   Collider* collider = nullptr;
+  const Transform* transform = nullptr;  // the collider's, for the change check every step
   ObjectRef<GameObject> object;
   uint32_t serial = 0;
   int layer = kDefaultLayer;
@@ -124,6 +126,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     Slot& s = slots[index];
     s = Slot{};
     s.collider = &c;
+    s.transform = &c.GetGameObject().GetTransform();
     s.object = ObjectRef<GameObject>(&c.GetGameObject());
     s.serial = nextSerial++;
     s.layer = c.layer;
@@ -253,7 +256,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
 
   void SyncSlot(Slot& s) {
     Collider& c = *s.collider;
-    uint64_t chain = c.GetTransform().ChainChangeCount();
+    uint64_t chain = s.transform->ChainChangeCount();
     detail::ShapeParams params = detail::ParamsOf(c);
     if (!s.rebuild && KindChanged(s)) s.rebuild = true;  // rigidbody is stale while rebuild
     bool moved = s.rebuild || chain != s.bodyChain || !(params == s.bodyParams);
@@ -291,6 +294,16 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     }
     Follow(s, w);
     PushRigidbody(s);
+  }
+
+  // Most slots are bricks and walls that nothing moved or changed since the last step:
+  // SyncSlot would find nothing to do for them. Read every step, so kept to a few loads;
+  // fields that differ only in their bits (0 and -0) go the long way, which compares values.
+  static bool IsUntouchedStatic(const Slot& s) {
+    if (s.rigidbody || s.rebuild || s.transform->ChainChangeCount() != s.bodyChain || s.collider->layer != s.layer)
+      return false;
+    const detail::ShapeParams now = detail::ParamsOf(*s.collider);
+    return std::memcmp(&now, &s.bodyParams, sizeof now) == 0;
   }
 
   static void Halt(b2Body& body) {
@@ -471,7 +484,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
       filtersDirty = false;
     }
     for (Slot& s : slots)
-      if (s.collider) SyncSlot(s);
+      if (s.collider && !IsUntouchedStatic(s)) SyncSlot(s);
     world.Step(kTickSeconds, kVelocityIterations, kPositionIterations);
     for (Slot& s : slots)
       if (s.body && s.kind == BodyKind::Dynamic) ReadBack(s);

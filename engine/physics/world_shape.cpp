@@ -77,15 +77,6 @@ bool Footprint::IsDegenerate() const {
   return circle ? radius < kMinBodyExtent : std::min(halfX, halfY) < kMinBodyExtent;
 }
 
-ShapeParams ParamsOf(const Collider& collider) {
-  if (collider.ShapeKind() == ColliderShape::Sphere) {
-    const auto& s = static_cast<const SphereCollider&>(collider);
-    return {Vector3::Zero(), s.center, s.radius};
-  }
-  const auto& b = static_cast<const BoxCollider&>(collider);
-  return {b.size, b.center, 0};
-}
-
 WorldShape ComputeWorldShape(const Collider& collider, const ShapeParams& params) {
   const Transform& t = collider.GetTransform();
   WorldShape s;

@@ -5,10 +5,7 @@
 
 #include "engine/core/quaternion.h"
 #include "engine/core/vector3.h"
-
-namespace bv {
-class Collider;
-}
+#include "engine/physics/collider.h"
 
 namespace bv::detail {
 
@@ -20,7 +17,16 @@ struct ShapeParams {
   float radius = 0;
   bool operator==(const ShapeParams&) const = default;
 };
-ShapeParams ParamsOf(const Collider& collider);
+static_assert(sizeof(ShapeParams) == 7 * sizeof(float), "compared bit for bit: no padding");
+// Read for every collider at every step, so kept inline.
+inline ShapeParams ParamsOf(const Collider& collider) {
+  if (collider.ShapeKind() == ColliderShape::Sphere) {
+    const auto& s = static_cast<const SphereCollider&>(collider);
+    return {Vector3::Zero(), s.center, s.radius};
+  }
+  const auto& b = static_cast<const BoxCollider&>(collider);
+  return {b.size, b.center, 0};
+}
 
 // The 2D shape of the body, in the body's frame (origin at the object's position,
 // rotated by the object's yaw), in world units.

@@ -84,6 +84,11 @@ class AdsService {
   // The game's window lost the focus (the player switched away). A rewarded video on
   // screen then counts as left: onLeavingApplication follows within the next frame.
   virtual void OnApplicationFocusLost() {}
+
+  // The device's back button went down. An advert on screen takes it and closes, as on a
+  // phone (a rewarded video so closed counts as closed early: onClosed, no reward); the
+  // result says whether one did, and the game must then not see the press.
+  virtual bool TakeBackPress() { return false; }
 };
 
 }  // namespace bv

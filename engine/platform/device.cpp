@@ -17,23 +17,6 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-// The address as it can be shown on one log line: unprintable bytes as \xHH, cut short.
-std::string Printable(std::string_view url) {
-  constexpr size_t kShown = 200;
-  std::string out;
-  for (unsigned char c : url.substr(0, kShown)) {
-    if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  if (url.size() > kShown) out += "...";
-  return out;
-}
-
 }  // namespace
 
 bool IsOpenableUrl(std::string_view url, std::string* why) {

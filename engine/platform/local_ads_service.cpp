@@ -87,7 +87,7 @@ class LocalAdsService::Video final : public RewardedVideoAd {
       return;
     }
     loaded = false;
-    service_.Open(OverlayKind::RewardedVideo, unit);
+    service_.Open(OverlayKind::RewardedVideo);
   }
 
   bool loading = false;
@@ -119,7 +119,7 @@ class LocalAdsService::Interstitial final : public InterstitialAd,
   void Show() override {
     if (!IsLoaded()) return;
     loaded = false;
-    service_.Open(OverlayKind::Interstitial, unit_);
+    service_.Open(OverlayKind::Interstitial);
   }
   void Destroy() override {
     destroyed = true;
@@ -167,6 +167,18 @@ std::vector<LocalAdsService::OverlayKind> LocalAdsService::OnScreen() const {
   std::vector<OverlayKind> kinds;
   for (const Overlay& o : overlays_) kinds.push_back(o.kind);
   return kinds;
+}
+
+bool LocalAdsService::TakeBackPress() {
+  if (overlays_.empty()) return false;
+  // The topmost advert not already closing; a press while every one is closing is still
+  // the adverts', not the game's.
+  for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it)
+    if (!it->closeRequested) {
+      it->closeRequested = true;
+      break;
+    }
+  return true;
 }
 
 void LocalAdsService::Schedule(PendingLoad load) {
@@ -234,12 +246,12 @@ void LocalAdsService::Advance() {
   }
 }
 
-void LocalAdsService::Open(OverlayKind kind, const std::string& unitId) {
+void LocalAdsService::Open(OverlayKind kind) {
   Overlay o;
   o.id = nextOverlayId_++;
   o.kind = kind;
   o.shownFrame = scene_.GetTime().frame;
-  BuildOverlay(o, unitId);
+  BuildOverlay(o);
   overlays_.push_back(o);
   UpdateCountdown(overlays_.back());
 }
@@ -261,7 +273,7 @@ void LocalAdsService::Finish(uint64_t overlayId, End how) {
   }
 }
 
-void LocalAdsService::BuildOverlay(Overlay& o, const std::string& unitId) {
+void LocalAdsService::BuildOverlay(Overlay& o) {
   const bool video = o.kind == OverlayKind::RewardedVideo;
   GameObject& root = scene_.CreateObject("AdvertOverlay");
   scene_.KeepOnLoad(root);
@@ -273,36 +285,57 @@ void LocalAdsService::BuildOverlay(Overlay& o, const std::string& unitId) {
   backdrop.GetComponent<UiRect>()->Stretch();
   Fill(backdrop, kBackdrop);
 
+  // A clean card that says plainly what it is: the desktop has no advertising network, so
+  // this stands in where the phone shows a real advert.
   GameObject& card = Element(scene_, backdrop.GetTransform(), "AdvertCard");
-  card.GetComponent<UiRect>()->Centered({620, 720});
+  card.GetComponent<UiRect>()->Centered({600, 700});
   Fill(card, kCard, 30);
   Transform& c = card.GetTransform();
-  Line(scene_, c, "AdvertKind", video ? "Rewarded video" : "Advert", 70, 52, kInk);
-  Line(scene_, c, "AdvertUnit", "Unit " + unitId, 170, 26, kMuted);
+  GameObject& badge = Element(scene_, c, "AdvertBadge");
+  badge.GetComponent<UiRect>()->Pinned({0, 0}, {64, 36}, {28, 28});
+  Fill(badge, kBright, 10);
+  GameObject& badgeText = Element(scene_, badge.GetTransform(), "AdvertBadgeText");
+  badgeText.GetComponent<UiRect>()->Stretch();
+  Text& bt = badgeText.AddComponent<Text>();
+  bt.text = "Ad";
+  bt.fontSize = 24;
+  bt.bold = true;
+  bt.color = kInk;
+  Line(scene_, c, "AdvertKind", video ? "Video advert" : "Advert", 86, 48, kInk);
+  Line(scene_, c, "AdvertStandIn", "This space stands in for an advert", 168, 26, kMuted);
+  // The art: a row of bricks in the game's colours on a calm panel.
   GameObject& art = Element(scene_, c, "AdvertArt");
-  art.GetComponent<UiRect>()->Pinned({0.5f, 0}, {480, 240}, {0, 240});
-  Fill(art, video ? Color(0.30f, 0.56f, 0.95f, 1) : Color(0.25f, 0.72f, 0.45f, 1), 22);
+  art.GetComponent<UiRect>()->Pinned({0.5f, 0}, {520, 220}, {0, 226});
+  Fill(art, video ? Color(0.20f, 0.27f, 0.45f, 1) : Color(0.18f, 0.36f, 0.32f, 1), 22);
+  const Color bricks[] = {{0.95f, 0.42f, 0.40f, 1}, {0.98f, 0.72f, 0.25f, 1}, {0.36f, 0.86f, 0.52f, 1},
+                          {0.30f, 0.56f, 0.95f, 1}};
+  for (int i = 0; i < 4; ++i) {
+    GameObject& b = Element(scene_, art.GetTransform(), "AdvertArtBrick");
+    b.GetComponent<UiRect>()->Pinned({0.5f, 0.5f}, {84, 84}, {-165.0f + 110.0f * static_cast<float>(i), 0});
+    Fill(b, bricks[i], 16);
+  }
   if (video) {
-    o.countdown = &Line(scene_, c, "AdvertCountdown", "", 530, 40, kInk);
+    o.countdown = &Line(scene_, c, "AdvertCountdown", "", 486, 36, kInk);
     GameObject& back = Element(scene_, c, "AdvertBarBack");
-    back.GetComponent<UiRect>()->Pinned({0.5f, 0}, {kBarWidth, 24}, {0, 610});
-    Fill(back, {0.80f, 0.83f, 0.90f, 1}, 12);
+    back.GetComponent<UiRect>()->Pinned({0.5f, 0}, {kBarWidth, 20}, {0, 560});
+    Fill(back, {0.80f, 0.83f, 0.90f, 1}, 10);
     GameObject& bar = Element(scene_, back.GetTransform(), "AdvertBar");
     UiRect& r = *bar.GetComponent<UiRect>();
     r.anchorMin = {0, 0};
     r.anchorMax = {0, 1};
     r.pivot = {0, 0.5f};
     r.sizeDelta = {0, 0};
-    Fill(bar, kBright, 12);
+    Fill(bar, kBright, 10);
     o.bar = &r;
-    Line(scene_, c, "AdvertHint", "Close now and there is no reward", 660, 24, kMuted);
+    Line(scene_, c, "AdvertHint", "Watch to the end for the reward", 612, 24, kMuted);
   } else {
-    Line(scene_, c, "AdvertHint", "Close it to go back to the game", 560, 28, kMuted);
+    Line(scene_, c, "AdvertHint", "Close it to go back to the game", 520, 26, kMuted);
   }
 
-  GameObject& close = Element(scene_, root.GetTransform(), "AdvertCloseButton");
-  close.GetComponent<UiRect>()->Pinned({1, 0}, {96, 96}, {-24, 24});
-  Fill(close, {0.22f, 0.24f, 0.32f, 1}, 48);
+  // The close button sits on the card's corner, where it stays beside the advert on any screen.
+  GameObject& close = Element(scene_, c, "AdvertCloseButton");
+  close.GetComponent<UiRect>()->Pinned({1, 0}, {72, 72}, {-20, 20});
+  Fill(close, {0.22f, 0.24f, 0.32f, 1}, 36);
   Button& button = close.AddComponent<Button>();
   const uint64_t id = o.id;
   // The close takes effect in the service's next step, with every other notification.
@@ -315,7 +348,7 @@ void LocalAdsService::BuildOverlay(Overlay& o, const std::string& unitId) {
   x.GetComponent<UiRect>()->Stretch();
   Text& t = x.AddComponent<Text>();
   t.text = "X";
-  t.fontSize = 44;
+  t.fontSize = 34;
   t.color = Color::White();
   t.bold = true;
 }

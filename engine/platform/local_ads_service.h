@@ -54,6 +54,8 @@ class LocalAdsService final : public AdsService {
   RewardedVideoAd& SharedRewardedVideo() override;
   std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) override;
   void OnApplicationFocusLost() override { focusLost_ = true; }
+  // Closes the topmost advert, in the service's next step as its close button does.
+  bool TakeBackPress() override;
 
   const LocalAdsSettings& Settings() const { return settings_; }
 
@@ -86,8 +88,8 @@ class LocalAdsService final : public AdsService {
   void Schedule(PendingLoad load);
   void Complete(const PendingLoad& load);
   bool DrawFill();
-  void Open(OverlayKind kind, const std::string& unitId);
-  void BuildOverlay(Overlay& o, const std::string& unitId);
+  void Open(OverlayKind kind);
+  void BuildOverlay(Overlay& o);
   void UpdateCountdown(Overlay& o);
   // Removes the overlay; a video raises its end notification(s) afterwards.
   enum class End { Closed, Rewarded, Left };

@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -48,6 +53,12 @@ void MemoryPreferenceStore::SetString(std::string_view key, std::string_view val
   Write(key, std::string(value));
 }
 
+void MemoryPreferenceStore::MergeString(std::string_view key, std::string_view value, StringMerge merge) {
+  auto it = values_.find(key);
+  const std::string* stored = it == values_.end() ? nullptr : std::get_if<std::string>(&it->second);
+  Write(key, merge(stored, value));
+}
+
 void MemoryPreferenceStore::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
   if (it != values_.end()) values_.erase(it);
@@ -81,11 +92,39 @@ const std::vector<std::string> kColumns = {"key", "kind", "value"};
 // Why an attempt to open failed decides what Open does next: a file that is not a store is
 // set aside; anything else (permissions, a full disk, a folder in the way) would fail the
 // same way with a fresh file, so renaming the old one would only lose it.
-enum class Failure { None, NotAStore, CannotWrite };
+// A file this user may not read is neither: it is left alone, as its owner may still need it.
+enum class Failure { None, NotAStore, CannotWrite, NoRights };
+
+// How long a write waits for another process's lock before it is put off to the next write:
+// well under a frame. Opening waits longer, as no frame is running yet.
+constexpr int kWriteWaitMs = 5;
+constexpr int kOpenWaitMs = 2000;
+// At exit nothing else is waiting on us, so writes still put off get one longer try.
+constexpr int kCloseWaitMs = 1000;
 
 bool IsCorruption(int rc) {
   int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+bool IsLocked(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// A path as an SQLite URI path: the characters URIs reserve are escaped.
+std::string UriPath(const fs::path& file) {
+  std::string out;
+  for (unsigned char c : fs::absolute(file).string()) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 struct Statement {
@@ -104,8 +143,11 @@ struct SqlitePreferenceStore::Database {
   Statement save;
   Statement erase;
   Statement eraseAll;
+  Statement find;  // what a merge reads inside its write
   Failure failure = Failure::None;
   std::string reason;
+  // Opened and loaded, but the file cannot take writes (read-only file, folder or mount).
+  bool readOnly = false;
 
   // close_v2 because the cached statements are finalized after this body, by their own
   // destructors; the connection closes (and checkpoints the WAL) once the last one goes.
@@ -115,7 +157,30 @@ struct SqlitePreferenceStore::Database {
   static std::unique_ptr<Database> Attempt(const fs::path& file, MemoryPreferenceStore& values) {
     auto db = std::make_unique<Database>();
     values.DeleteAll();
-    if (db->OpenFile(file) && db->CheckShape() && db->Prime()) db->Load(values);
+    if (db->OpenFile(file) && db->CheckShape() && db->Prime() && db->Load(values) && db->PrepareWrites())
+      db->readOnly = sqlite3_db_readonly(db->db, "main") == 1;
+    return db;
+  }
+
+  // Only reads `file` into `values`, for a store that cannot be written. Reading a store in
+  // write-ahead mode needs its shared-memory index beside it; where the folder cannot take
+  // one, the file is read as it stands (immutable), without the journal of a killed run.
+  static std::unique_ptr<Database> AttemptReading(const fs::path& file, MemoryPreferenceStore& values) {
+    std::unique_ptr<Database> db;
+    for (const char* how : {"?mode=ro", "?immutable=1"}) {
+      db = std::make_unique<Database>();
+      values.DeleteAll();
+      int rc = sqlite3_open_v2(("file:" + UriPath(file) + how).c_str(), &db->db,
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+      if (rc != SQLITE_OK) {
+        db->Fail(rc, "open to read");
+        continue;
+      }
+      sqlite3_extended_result_codes(db->db, 1);
+      sqlite3_busy_timeout(db->db, kOpenWaitMs);
+      if (db->CheckShape() && db->Load(values)) return db;
+      if (db->failure == Failure::NotAStore) return db;
+    }
     return db;
   }
 
@@ -153,22 +218,24 @@ struct SqlitePreferenceStore::Database {
   bool CheckShape();
   bool Prime();
   bool Load(MemoryPreferenceStore& into);
+  bool PrepareWrites();
 };
 
 bool SqlitePreferenceStore::Database::OpenFile(const fs::path& file) {
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     Fail(rc, "open");
-    // A store file we may not even read is as good as a corrupt one; the folder is tested
-    // by the rename that follows.
     std::error_code ec;
-    if (fs::is_regular_file(file, ec) && !std::ifstream(file)) failure = Failure::NotAStore;
+    if (fs::is_regular_file(file, ec) && ::access(file.c_str(), R_OK) != 0 && errno == EACCES) {
+      failure = Failure::NoRights;
+      reason = "permission denied";
+    }
     if (fs::is_directory(file, ec)) reason = file.string() + " is a folder, not a store file";
     return false;
   }
   sqlite3_extended_result_codes(db, 1);
   // A second copy of the game may be writing; wait for it rather than call the file broken.
-  sqlite3_busy_timeout(db, 2000);
+  sqlite3_busy_timeout(db, kOpenWaitMs);
   return true;
 }
 
@@ -230,10 +297,13 @@ bool SqlitePreferenceStore::Database::Load(MemoryPreferenceStore& into) {
         break;  // a kind from a later version of the game: reads as missing
     }
   }
-  if (rc != SQLITE_DONE) return Fail(rc, "reading the stored values");
+  return rc == SQLITE_DONE || Fail(rc, "reading the stored values");
+}
+
+bool SqlitePreferenceStore::Database::PrepareWrites() {
   return Prepare(save, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)") &&
-         Prepare(erase, "DELETE FROM prefs WHERE key = ?1") &&
-         Prepare(eraseAll, "DELETE FROM prefs");
+         Prepare(erase, "DELETE FROM prefs WHERE key = ?1") && Prepare(eraseAll, "DELETE FROM prefs") &&
+         Prepare(find, "SELECT kind, value FROM prefs WHERE key = ?1");
 }
 
 namespace {
@@ -274,12 +344,21 @@ std::optional<fs::path> SetAside(const fs::path& file, std::string& error) {
 SqlitePreferenceStore::SqlitePreferenceStore(fs::path file, std::unique_ptr<Database> db)
     : file_(std::move(file)), db_(std::move(db)) {}
 
-SqlitePreferenceStore::~SqlitePreferenceStore() = default;
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+  if (!db_ || pending_.empty()) return;
+  sqlite3_busy_timeout(db_->db, kCloseWaitMs);
+  Flush();
+  if (!pending_.empty())
+    LogEngine("prefs", "the store " + file_.string() + " stayed locked by another program; " +
+                           std::to_string(pending_.size()) +
+                           " change(s) of this run could not be saved (what it held before is kept)");
+}
 
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::path& file) {
   MemoryPreferenceStore values;
   std::unique_ptr<Database> db;
   std::string reason;
+  bool reported = false;
 
   std::error_code ec;
   fs::path folder = file.parent_path();
@@ -300,16 +379,40 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
         reason += "; it could not be moved aside: " + renameError;
       }
     }
-    if (db->failure != Failure::None) db.reset();
+    if (db->failure == Failure::NoRights) {
+      LogEngine("prefs", "cannot read the store " + file.string() +
+                             " (permission denied); it was left as it is: give this user read and write "
+                             "access to it, or pass --data-dir; settings and progress are kept in memory "
+                             "for this run only");
+      reported = true;
+    } else if (db->failure == Failure::CannotWrite && fs::is_regular_file(file, ec)) {
+      // A store we may read but not write still holds the player's progress: show it.
+      std::unique_ptr<Database> reading = Database::AttemptReading(file, values);
+      if (reading->failure == Failure::None) {
+        db = std::move(reading);
+        db->readOnly = true;
+      }
+    }
+    if (db->failure == Failure::None && db->readOnly) {
+      if (reason.empty()) reason = "the file is read-only";
+      LogEngine("prefs", "the store " + file.string() + " can be read but not written (" + reason +
+                             "): progress is shown, but what changes in this run will not be saved; "
+                             "make the file and its folder writable, or pass --data-dir");
+      reported = true;
+      db.reset();
+    } else if (db->failure != Failure::None) {
+      db.reset();
+      values.DeleteAll();
+    }
   }
 
-  if (!db) {
-    values.DeleteAll();
+  if (!db && !reported) {
     std::string shown = folder.empty() ? std::string(".") : folder.string();
     LogEngine("prefs", "cannot write the data folder " + shown + " (" + reason +
                            "): check its permissions or pass --data-dir; settings and progress "
                            "are kept in memory for this run only");
   }
+  if (db) sqlite3_busy_timeout(db->db, kWriteWaitMs);
   std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(file, std::move(db)));
   store->values_ = std::move(values);
   return store;
@@ -327,50 +430,150 @@ std::vector<PreferenceStore::Entry> SqlitePreferenceStore::Entries() const {
   return values_.Entries();
 }
 
-template <typename Bind>
-void SqlitePreferenceStore::Save(std::string_view key, Entry::Kind kind, Bind bindValue) {
-  if (!db_) return;
-  sqlite3_stmt* s = db_->save.stmt;
-  sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int(s, 2, static_cast<int>(kind));
-  bindValue(s);
-  ReportWrite(sqlite3_step(s), key);
-  sqlite3_reset(s);
-  sqlite3_clear_bindings(s);
+namespace {
+
+PreferenceStore::Entry EntryOf(std::string_view key, Kind kind) {
+  PreferenceStore::Entry e;
+  e.key = std::string(key);
+  e.kind = kind;
+  return e;
 }
+
+}  // namespace
 
 void SqlitePreferenceStore::SetInt(std::string_view key, int value) {
   values_.SetInt(key, value);
-  Save(key, Kind::Int, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, value); });
+  Write w{Write::Op::Set, EntryOf(key, Kind::Int)};
+  w.entry.i = value;
+  Queue(std::move(w));
 }
 
 void SqlitePreferenceStore::SetFloat(std::string_view key, float value) {
   values_.SetFloat(key, value);
-  Save(key, Kind::Float, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 3, value); });
+  Write w{Write::Op::Set, EntryOf(key, Kind::Float)};
+  w.entry.f = value;
+  Queue(std::move(w));
 }
 
 void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value) {
   values_.SetString(key, value);
-  Save(key, Kind::String, [&](sqlite3_stmt* s) {
-    sqlite3_bind_text(s, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-  });
+  Write w{Write::Op::Set, EntryOf(key, Kind::String)};
+  w.entry.s = std::string(value);
+  Queue(std::move(w));
+}
+
+void SqlitePreferenceStore::MergeString(std::string_view key, std::string_view value, StringMerge merge) {
+  // Until the file answers, the merge with what this run last stored is the best guess.
+  values_.MergeString(key, value, merge);
+  Write w{Write::Op::Merge, EntryOf(key, Kind::String), merge};
+  w.entry.s = std::string(value);
+  Queue(std::move(w));
 }
 
 void SqlitePreferenceStore::DeleteKey(std::string_view key) {
   values_.DeleteKey(key);
-  if (!db_) return;
-  sqlite3_stmt* s = db_->erase.stmt;
-  sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  ReportWrite(sqlite3_step(s), key);
-  sqlite3_reset(s);
-  sqlite3_clear_bindings(s);
+  Queue({Write::Op::Delete, EntryOf(key, Kind::Int)});
 }
 
 void SqlitePreferenceStore::DeleteAll() {
   values_.DeleteAll();
+  Queue({Write::Op::DeleteAll, EntryOf("(all keys)", Kind::Int)});
+}
+
+// A later write of a key makes an earlier one that is still waiting pointless, and erasing
+// everything makes every earlier one pointless; what is left keeps its order.
+void SqlitePreferenceStore::Queue(Write write) {
   if (!db_) return;
-  ReportWrite(sqlite3_step(db_->eraseAll.stmt), "(all keys)");
-  sqlite3_reset(db_->eraseAll.stmt);
+  if (write.op == Write::Op::DeleteAll) {
+    pending_.clear();
+  } else {
+    std::erase_if(pending_, [&](const Write& w) { return w.op != Write::Op::DeleteAll && w.entry.key == write.entry.key; });
+  }
+  pending_.push_back(std::move(write));
+  Flush();
+}
+
+void SqlitePreferenceStore::Flush() {
+  while (!pending_.empty()) {
+    const Write& w = pending_.front();
+    int rc = Apply(w);
+    if (IsLocked(rc)) {
+      if (!lockReported_)
+        LogEngine("prefs", "the store " + file_.string() + " is locked by another program (" +
+                               sqlite3_errmsg(db_->db) +
+                               "); changes are kept and saved at a later save once it is free");
+      lockReported_ = true;
+      return;
+    }
+    ReportWrite(rc, w.entry.key);
+    pending_.erase(pending_.begin());
+  }
+}
+
+namespace {
+
+// Runs a cached statement once and makes it ready for the next use.
+int StepOnce(sqlite3_stmt* s) {
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  return rc;
+}
+
+void BindText(sqlite3_stmt* s, int column, std::string_view text) {
+  sqlite3_bind_text(s, column, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+int BindAndSave(sqlite3_stmt* s, const PreferenceStore::Entry& e) {
+  BindText(s, 1, e.key);
+  sqlite3_bind_int(s, 2, static_cast<int>(e.kind));
+  switch (e.kind) {
+    case Kind::Int: sqlite3_bind_int(s, 3, e.i); break;
+    case Kind::Float: sqlite3_bind_double(s, 3, e.f); break;
+    case Kind::String: BindText(s, 3, e.s); break;
+  }
+  return StepOnce(s);
+}
+
+}  // namespace
+
+// SQLITE_DONE when the write reached the file.
+int SqlitePreferenceStore::Apply(const Write& w) {
+  switch (w.op) {
+    case Write::Op::Set: return BindAndSave(db_->save.stmt, w.entry);
+    case Write::Op::Delete:
+      BindText(db_->erase.stmt, 1, w.entry.key);
+      return StepOnce(db_->erase.stmt);
+    case Write::Op::DeleteAll: return StepOnce(db_->eraseAll.stmt);
+    case Write::Op::Merge: break;
+  }
+  // The read and the write share one write transaction, so no other copy can write between.
+  int rc = sqlite3_exec(db_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_stmt* find = db_->find.stmt;
+  BindText(find, 1, w.entry.key);
+  std::optional<std::string> stored;
+  rc = sqlite3_step(find);
+  if (rc == SQLITE_ROW && static_cast<Kind>(sqlite3_column_int(find, 0)) == Kind::String) {
+    const char* v = reinterpret_cast<const char*>(sqlite3_column_text(find, 1));
+    stored.emplace(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(find, 1)));
+  }
+  sqlite3_reset(find);
+  sqlite3_clear_bindings(find);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    sqlite3_exec(db_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
+  }
+  Entry merged = w.entry;
+  merged.s = w.merge(stored ? &*stored : nullptr, w.entry.s);
+  rc = BindAndSave(db_->save.stmt, merged);
+  if (rc == SQLITE_DONE) rc = sqlite3_exec(db_->db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+    sqlite3_exec(db_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
+  }
+  values_.SetString(merged.key, merged.s);
+  return SQLITE_DONE;
 }
 
 // The value stays in memory either way, so the run goes on as if saved; only the first
@@ -379,7 +582,7 @@ void SqlitePreferenceStore::ReportWrite(int sqliteResult, std::string_view key) 
   if (sqliteResult == SQLITE_DONE || writeFailureReported_) return;
   writeFailureReported_ = true;
   LogEngine("prefs", "cannot save " + std::string(key) + " to " + file_.string() + " (" +
-                         sqlite3_errmsg(db_->db) +
+                         sqlite3_errstr(sqliteResult) +
                          "): the change is kept for this run only; later failures are not "
                          "reported");
 }

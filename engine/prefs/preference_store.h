@@ -39,6 +39,14 @@ class PreferenceStore {
   virtual void SetFloat(std::string_view key, float value) = 0;
   virtual void SetString(std::string_view key, std::string_view value) = 0;
 
+  // Gives what is stored under `key` now (nullptr when the key is absent or holds another
+  // type) and this run's `value`; returns the text to store. A plain function, so that a
+  // write put off by a lock can run it again on what the file holds by then.
+  using StringMerge = std::string (*)(const std::string* stored, std::string_view value);
+  // Stores `merge(stored, value)`, reading `stored` in the same write: another copy of the
+  // game on the same data folder may have changed the key since this one loaded it.
+  virtual void MergeString(std::string_view key, std::string_view value, StringMerge merge) = 0;
+
   virtual void DeleteKey(std::string_view key) = 0;
   virtual void DeleteAll() = 0;
 
@@ -57,6 +65,7 @@ class MemoryPreferenceStore : public PreferenceStore {
   void SetInt(std::string_view key, int value) override;
   void SetFloat(std::string_view key, float value) override;
   void SetString(std::string_view key, std::string_view value) override;
+  void MergeString(std::string_view key, std::string_view value, StringMerge merge) override;
 
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
@@ -76,14 +85,23 @@ class MemoryPreferenceStore : public PreferenceStore {
 // synchronous FULL), so a process killed at any moment loses no write that has returned.
 // Reads are served from a copy in memory loaded at Open, so they never touch the disk and
 // never fail; the file is written through on every change.
+//
+// A write waits only a few milliseconds for a lock held by another process (another copy of
+// the game, a backup tool), so a save never stalls a frame. A write that finds the file
+// locked is kept, reported once, and tried again, in order with later writes, at every
+// following write and when the store closes.
 class SqlitePreferenceStore : public PreferenceStore {
  public:
   // Opens `file`, creating it and its parent folders as needed. Never fails:
   // - a file that is not a store (not SQLite, truncated, corrupt, other tables) is renamed to
   //   `<file>.corrupt-<N>` (first free N from 1) and a fresh store started, with one
   //   "[prefs]" line naming both paths;
-  // - when no store can be written there at all, one "[prefs]" line says what to do and the
-  //   returned store keeps its values in memory only (IsPersistent() is false).
+  // - a store that can be read but not written (read-only file or folder) is read, and one
+  //   "[prefs]" line says that this run's changes will not be saved;
+  // - a store file this user may not read is left as it is, with one "[prefs]" line;
+  // - when no store can be written there at all, one "[prefs]" line says what to do.
+  // In the last three cases the returned store keeps its changes in memory only
+  // (IsPersistent() is false).
   static std::unique_ptr<SqlitePreferenceStore> Open(const std::filesystem::path& file);
 
   ~SqlitePreferenceStore() override;
@@ -103,23 +121,38 @@ class SqlitePreferenceStore : public PreferenceStore {
   void SetInt(std::string_view key, int value) override;
   void SetFloat(std::string_view key, float value) override;
   void SetString(std::string_view key, std::string_view value) override;
+  void MergeString(std::string_view key, std::string_view value, StringMerge merge) override;
 
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
 
   std::vector<Entry> Entries() const override;
 
+  // Writes that a lock has put off so far, oldest first (0 when the file is up to date).
+  size_t PendingWrites() const { return pending_.size(); }
+
  private:
   struct Database;
+  // One change to the file, as Set, Merge, DeleteKey and DeleteAll ask for it.
+  struct Write {
+    enum class Op { Set, Merge, Delete, DeleteAll };
+    Op op = Op::Set;
+    Entry entry;  // the key, and for Set and Merge the kind and value
+    StringMerge merge = nullptr;
+  };
   SqlitePreferenceStore(std::filesystem::path file, std::unique_ptr<Database> db);
-  template <typename Bind>
-  void Save(std::string_view key, Entry::Kind kind, Bind bindValue);
+  void Queue(Write write);
+  // Tries the pending writes in order; stops at the first one that finds the file locked.
+  void Flush();
+  int Apply(const Write& write);
   void ReportWrite(int sqliteResult, std::string_view what);
 
   std::filesystem::path file_;
   std::unique_ptr<Database> db_;  // null when in memory only
   MemoryPreferenceStore values_;
+  std::vector<Write> pending_;
   bool writeFailureReported_ = false;
+  bool lockReported_ = false;
 };
 
 // Where the game keeps its data: $XDG_DATA_HOME/brickvolley, else

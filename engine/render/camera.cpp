@@ -22,8 +22,14 @@ Camera* Camera::Main(const Scene& scene) {
   return nullptr;
 }
 
+float Camera::FieldOfViewFor(float aspect) const {
+  if (minAspect <= 0 || aspect <= 0 || aspect >= minAspect) return fieldOfView;
+  const float halfTan = std::tan(fieldOfView * std::numbers::pi_v<float> / 360.0f) * minAspect / aspect;
+  return std::atan(halfTan) * 360.0f / std::numbers::pi_v<float>;
+}
+
 Ray Camera::ScreenPointToRay(PointerPosition p, int screenWidth, int screenHeight) const {
-  float f = FocalLength(fieldOfView);
+  float f = FocalLength(FieldOfViewFor(Aspect(screenWidth, screenHeight)));
   float ndcX = screenWidth > 0 ? 2.0f * p.x / static_cast<float>(screenWidth) - 1.0f : 0.0f;
   float ndcY = screenHeight > 0 ? 1.0f - 2.0f * p.y / static_cast<float>(screenHeight) : 0.0f;
   Vector3 view{ndcX * Aspect(screenWidth, screenHeight) / f, ndcY / f, 1.0f};
@@ -41,7 +47,7 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world, int screenWidth, int screenHei
   const Transform& t = GetTransform();
   Vector3 v = t.Rotation().Inverse() * (world - t.Position());
   if (std::fabs(v.z) < 1e-6f) return {0, 0, v.z};
-  float f = FocalLength(fieldOfView);
+  float f = FocalLength(FieldOfViewFor(Aspect(screenWidth, screenHeight)));
   float ndcX = f / Aspect(screenWidth, screenHeight) * v.x / v.z;
   float ndcY = f * v.y / v.z;
   return {(ndcX + 1.0f) * 0.5f * static_cast<float>(screenWidth),
@@ -54,7 +60,7 @@ Matrix4x4 Camera::WorldToCameraMatrix() const {
 }
 
 Matrix4x4 Camera::ProjectionMatrix(float aspect) const {
-  return Matrix4x4::Perspective(fieldOfView, aspect, nearClipPlane, farClipPlane);
+  return Matrix4x4::Perspective(FieldOfViewFor(aspect), aspect, nearClipPlane, farClipPlane);
 }
 
 }  // namespace bv

@@ -15,6 +15,10 @@ class Scene;
 class Camera : public Cloneable<Camera> {
  public:
   float fieldOfView = 60;  // vertical, degrees
+  // 0, or a width/height ratio: on a screen narrower than it the vertical angle widens so the
+  // horizontal view stays as wide as at that ratio (a portrait scene fits its width on any
+  // taller phone instead of losing its sides).
+  float minAspect = 0;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
   Color backgroundColor{0.10f, 0.11f, 0.16f, 1};
@@ -29,6 +33,9 @@ class Camera : public Cloneable<Camera> {
   // x, y: screen pixels (origin top-left); z: depth along the view direction in world
   // units, negative for points behind the eye (their x and y are then meaningless).
   Vector3 WorldToScreenPoint(Vector3 world, int screenWidth, int screenHeight) const;
+
+  // The vertical angle, in degrees, actually used on a screen of this width/height ratio.
+  float FieldOfViewFor(float aspect) const;
 
   Matrix4x4 WorldToCameraMatrix() const;
   Matrix4x4 ProjectionMatrix(float aspect) const;

@@ -5,6 +5,7 @@
 namespace bv {
 
 void TrailRenderer::Update() {
+  if (!GetScene().DrawsFrames()) return;  // headless: nobody will see the ribbon
   double now = GetScene().GetTime().now;
   while (!points_.empty() && now - points_.front().time > time) points_.pop_front();
   if (!emitting) return;

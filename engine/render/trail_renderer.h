@@ -1,6 +1,6 @@
 #pragma once
-// A fading ribbon behind a moving object. Every frame (in Update, so headless runs keep the
-// same history) it records its object's world position and forgets positions older than
+// A fading ribbon behind a moving object. Every frame (in Update, so ticks that are run but
+// not drawn keep the history; in a scene that is never drawn it records nothing) it records its object's world position and forgets positions older than
 // `time` seconds of game time; the ribbon narrows and fades from the object to the tail.
 // A disabled trail records and draws nothing and starts empty when enabled again, so no
 // streak joins the place it was switched off to the place it comes back.

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/clone_map.h"
 #include "engine/core/object.h"
@@ -60,6 +61,9 @@ class Component : public Object {
 
   // A deep copy with every field; references are remapped afterwards by RemapReferences.
   virtual std::unique_ptr<Component> Clone() const = 0;
+  // False when the type keeps the empty Update above: the scene's update pass then never
+  // calls it. Cloneable answers from the type itself.
+  virtual bool HasUpdate() const { return true; }
   // After a template tree was copied: point references into the template at the copies.
   virtual void RemapReferences(const CloneMap&) {}
 
@@ -78,6 +82,7 @@ class Component : public Object {
   bool startQueued_ = false;
   bool live_ = false;  // OnEnable called and OnDisable not yet
   uint64_t enabledInPass_ = 0;  // the update pass during which it was last enabled, if any
+  size_t updateSlot_ = static_cast<size_t>(-1);  // index in the scene's update list, if listed
 };
 
 // Gives a component its Clone() through its copy constructor.
@@ -87,6 +92,11 @@ class Cloneable : public Base {
   using Base::Base;
   std::unique_ptr<Component> Clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+  // A type that declares no Update of its own (nor inherits one but Component's) names
+  // Component's member here.
+  bool HasUpdate() const override {
+    return !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
   }
 };
 

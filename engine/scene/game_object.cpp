@@ -48,6 +48,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.owner_ = this;
   components_.push_back(std::move(c));
+  if (!isTemplate_) scene_->ListForUpdate(ref);
   if (!isTemplate_ && activeInHierarchy_) {
     if (!ref.awoken_) {
       ref.awoken_ = true;

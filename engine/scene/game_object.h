@@ -131,4 +131,26 @@ T* Component::GetComponent() const {
   return owner_ ? owner_->GetComponent<T>() : nullptr;
 }
 
+// A component of the holder's own object, for a behaviour that needs it every frame.
+// Components stay on their object until it is destroyed, so once found it is kept; until
+// then every Get looks again. A copy (a cloned behaviour) finds its own object's.
+template <class T>
+class SiblingComponent {
+ public:
+  SiblingComponent() = default;
+  SiblingComponent(const SiblingComponent&) {}
+  SiblingComponent& operator=(const SiblingComponent&) {
+    found_ = nullptr;
+    return *this;
+  }
+
+  T* Get(const Component& holder) {
+    if (!found_) found_ = holder.GetComponent<T>();
+    return found_;
+  }
+
+ private:
+  T* found_ = nullptr;
+};
+
 }  // namespace bv

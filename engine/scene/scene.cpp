@@ -63,6 +63,7 @@ GameObject& Scene::CopyTree(const GameObject& original, Transform* parent, Clone
     map.Add(c.get(), copy.get());
     copy->owner_ = &g;
     g.components_.push_back(std::move(copy));
+    if (!asTemplate) ListForUpdate(*g.components_.back());
   }
   for (Transform* child : original.transform_.children_) CopyTree(child->GetGameObject(), &g.transform_, map, asTemplate);
   return g;
@@ -166,6 +167,12 @@ void Scene::DestroyNow(GameObject& g) {
     routines_.CancelCallsOwnedBy(c->Id());
     if (c->awoken_) c->OnDestroy();
   }
+  for (auto& c : g.components_)
+    if (c->updateSlot_ != static_cast<size_t>(-1)) {
+      updateList_[c->updateSlot_] = nullptr;
+      c->updateSlot_ = static_cast<size_t>(-1);
+      updateListHoles_ = true;
+    }
   // OnDestroy may have parented new objects under this one.
   while (!g.transform_.children_.empty()) DestroyNow(g.transform_.children_.back()->GetGameObject());
   g.transform_.DetachFromParent();
@@ -187,6 +194,41 @@ void Scene::FlushDestroys() {
   for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->liveSlot_ = i;
   std::erase_if(owned_, [](auto& p) { return !p; });
   for (size_t i = 0; i < owned_.size(); ++i) owned_[i]->ownedSlot_ = i;
+  if (updateListHoles_) {
+    updateListHoles_ = false;
+    std::erase(updateList_, nullptr);
+    for (size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateSlot_ = i;
+  }
+}
+
+void Scene::ListForUpdate(Component& c) {
+  const GameObject& g = *c.owner_;
+  if (g.isTemplate_ || c.updateSlot_ != static_cast<size_t>(-1) || !c.HasUpdate()) return;
+  // Appending keeps the pass order while the object is the newest one listed; otherwise
+  // the list is rebuilt before the next pass.
+  const Component* last = nullptr;
+  for (size_t i = updateList_.size(); i-- > 0 && !last;) last = updateList_[i];
+  if (last && last->owner_->liveSlot_ > g.liveSlot_) {
+    updateListStale_ = true;
+    return;
+  }
+  c.updateSlot_ = updateList_.size();
+  updateList_.push_back(&c);
+}
+
+void Scene::RebuildUpdateList() {
+  updateListStale_ = updateListHoles_ = false;
+  for (Component* c : updateList_)
+    if (c) c->updateSlot_ = static_cast<size_t>(-1);
+  updateList_.clear();
+  for (GameObject* g : objects_) {
+    if (!g) continue;
+    for (auto& c : g->components_)
+      if (c->HasUpdate()) {
+        c->updateSlot_ = updateList_.size();
+        updateList_.push_back(c.get());
+      }
+  }
 }
 
 void Scene::KeepOnLoad(GameObject& object) {
@@ -199,6 +241,8 @@ void Scene::Clear() {
   while (!roots_.empty()) DestroyNow(roots_.back()->GetGameObject());
   owned_.clear();
   objects_.clear();
+  updateList_.clear();
+  updateListHoles_ = updateListStale_ = false;
   startQueue_.clear();
   destroyQueue_.clear();
   objectsDirty_ = false;
@@ -277,16 +321,13 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunUpdates() {
+  if (updateListStale_) RebuildUpdateList();
   updatePass_ = ++passes_;
-  const size_t n = objects_.size();
+  // Components listed during the pass were enabled during it and wait for the next one.
+  const size_t n = updateList_.size();
   for (size_t i = 0; i < n; ++i) {
-    GameObject* g = objects_[i];
-    if (!g || !g->activeInHierarchy_) continue;
-    const size_t m = g->components_.size();
-    for (size_t j = 0; j < m && g->activeInHierarchy_; ++j) {
-      Component& c = *g->components_[j];
-      if (c.started_ && c.live_ && c.enabledInPass_ != updatePass_) c.Update();
-    }
+    Component* c = updateList_[i];
+    if (c && c->started_ && c->live_ && c->enabledInPass_ != updatePass_ && c->owner_->activeInHierarchy_) c->Update();
   }
   updatePass_ = 0;
 }

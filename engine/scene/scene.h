@@ -79,6 +79,11 @@ class Scene {
     return it == services_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
+  // Whether this scene's frames are drawn at all: work that only feeds the picture (trail
+  // points) is skipped when not. The engine says so from whether it has a renderer.
+  bool DrawsFrames() const { return drawsFrames_; }
+  void SetDrawsFrames(bool draws) { drawsFrames_ = draws; }
+
   // --- Clock, input, routines -----------------------------------------------------------
   const Time& GetTime() const { return time_; }
   Input& GetInput() { return input_; }
@@ -110,6 +115,10 @@ class Scene {
   void DisableComponent(Component& c);
   void QueueStart(Component& c);
   void DestroyNow(GameObject& object);
+  // The update list: components of live objects whose type has an Update, in the order the
+  // pass calls them (objects in creation order, each object's components in order).
+  void ListForUpdate(Component& c);
+  void RebuildUpdateList();
 
   Time time_;
   Input input_;
@@ -117,12 +126,16 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> owned_;  // every object, live and template
   std::vector<GameObject*> objects_;                // live objects in creation order
   std::vector<Transform*> roots_;                   // live root transforms in sibling order
+  std::vector<Component*> updateList_;  // null where a component was destroyed
+  bool updateListHoles_ = false;        // nulls to squeeze out
+  bool updateListStale_ = false;        // a component joined out of order: rebuild
   std::vector<ObjectRef<Component>> startQueue_;
   std::vector<ObjectRef<GameObject>> destroyQueue_;
   std::vector<SceneEntry> sceneList_;
   int activeScene_ = -1;
   int pendingLoad_ = -1;
   bool objectsDirty_ = false;
+  bool drawsFrames_ = true;
   uint64_t updatePass_ = 0;  // non-zero while RunUpdates runs
   uint64_t passes_ = 0;
   std::unordered_map<std::type_index, void*> services_;

@@ -38,12 +38,16 @@ class RenderSystem {
   virtual void Render(Scene& scene) = 0;
 };
 
-// Offered by the engine as a scene service: ends the frame loop after the current tick.
+// Offered by the engine as a scene service: ends the frame loop after the current tick,
+// and sets how many whole ticks a drawn frame runs (fast-forward: never a longer tick, so
+// every rule and physics step is as at normal speed). Headless runs ignore the pace.
 class Application {
  public:
   virtual ~Application() = default;
   virtual void Quit() = 0;
   virtual bool QuitRequested() const = 0;
+  virtual void SetTicksPerFrame(int /*ticks*/) {}
+  virtual int TicksPerFrame() const { return 1; }
 };
 
 }  // namespace bv

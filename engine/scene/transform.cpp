@@ -99,10 +99,4 @@ void Transform::LookAt(Vector3 worldTarget, Vector3 up) {
   SetRotation(Quaternion::LookRotation(worldTarget - Position(), up));
 }
 
-uint64_t Transform::ChainChangeCount() const {
-  uint64_t sum = 0;
-  for (const Transform* t = this; t; t = t->parent_) sum += t->changes_;
-  return sum;
-}
-
 }  // namespace bv

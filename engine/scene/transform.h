@@ -68,7 +68,11 @@ class Transform {
   // mirror transforms (physics) compare it to skip unchanged ones.
   uint64_t ChangeCount() const { return changes_; }
   // Bumped by a change anywhere up the chain as well.
-  uint64_t ChainChangeCount() const;
+  uint64_t ChainChangeCount() const {
+    uint64_t sum = 0;
+    for (const Transform* t = this; t; t = t->parent_) sum += t->changes_;
+    return sum;
+  }
 
  private:
   friend class GameObject;

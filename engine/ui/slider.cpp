@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/scene/scene.h"
+#include "engine/ui/ui_layout.h"
+
 namespace bv {
 
 Slider::Slider(const Slider& o)
@@ -48,9 +51,19 @@ void Slider::RemapReferences(const CloneMap& map) {
   map.RemapInPlace(handleRect);
 }
 
+float Slider::KnobHalfWidth() const {
+  const UiRect* handle = handleRect.Get();
+  if (!handle) return 0;
+  const Input& in = GetScene().GetInput();
+  return ScreenRect(handle->GetGameObject(), in.ScreenWidth(), in.ScreenHeight()).width / 2;
+}
+
 void Slider::PointerDrag(PointerPosition p, const Rect& screenRect) {
+  // The knob's centre travels over the track less half a knob at each end.
+  float r = KnobHalfWidth();
+  if (screenRect.width - 2 * r <= 0) r = 0;
   if (screenRect.width <= 0) return;
-  SetNormalizedValue(std::clamp((p.x - screenRect.x) / screenRect.width, 0.0f, 1.0f));
+  SetNormalizedValue(std::clamp((p.x - screenRect.x - r) / (screenRect.width - 2 * r), 0.0f, 1.0f));
 }
 
 void Slider::PlaceVisuals() const {
@@ -59,7 +72,12 @@ void Slider::PlaceVisuals() const {
     fill->anchorMin.x = 0;
     fill->anchorMax.x = t;
   }
-  if (UiRect* handle = handleRect.Get()) handle->anchorMin.x = handle->anchorMax.x = t;
+  if (UiRect* handle = handleRect.Get()) {
+    handle->anchorMin.x = handle->anchorMax.x = t;
+    handle->pivot.x = 0.5f;
+    // From +half a knob at the minimum to -half a knob at the maximum.
+    handle->anchoredPosition.x = handle->sizeDelta.x / 2 * (1 - 2 * t);
+  }
 }
 
 }  // namespace bv

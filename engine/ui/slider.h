@@ -1,13 +1,18 @@
 #pragma once
 // A horizontal slider: a value in [MinValue, MaxValue], set by pressing and dragging across
-// the slider's rectangle (left edge = minimum, right edge = maximum).
+// the slider's rectangle, the track.
 //
 // Its look is two ordinary child elements that the slider places from the value, so the
 // renderer just draws their images:
 //   fillRect    its x anchors become 0 .. t (t = the value's fraction of the range); give it
 //               y anchors 0..1 and sizeDelta 0 to fill the track up to the value.
-//   handleRect  both x anchors become t; give it a fixed sizeDelta for the knob.
-// Only the x anchors are written; everything else of those rects stays as authored.
+//   handleRect  the knob; give it a fixed sizeDelta. The slider writes its x anchors, x
+//               pivot and x offset so that the knob's centre travels from half a knob in
+//               from the track's left end (minimum) to half a knob in from its right end
+//               (maximum): the knob never leaves the track, so a press on it is a press on
+//               the slider, and a press at the knob's centre keeps the value.
+// Only those x fields are written; everything else of the two rects stays as authored.
+// Without a knob the track's ends are the minimum and the maximum.
 #include "engine/core/event.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_rect.h"
@@ -47,6 +52,8 @@ class Slider : public Cloneable<Slider, Selectable> {
 
  private:
   void PlaceVisuals() const;
+  // Half the knob's width in screen pixels (0 without a knob).
+  float KnobHalfWidth() const;
   float min_ = 0, max_ = 1, value_ = 0;
 };
 

@@ -19,7 +19,7 @@ constexpr const char* kBottomBorderName = "Border Bottom";
 
 void Ball::StopAndReturn() {
   Shooted = false;
-  if (auto* body = GetComponent<Rigidbody>()) body->SetVelocity(Vector3::Zero());
+  if (auto* body = body_.Get(*this)) body->SetVelocity(Vector3::Zero());
   MovingToSpawner = true;
 }
 
@@ -33,8 +33,8 @@ void Ball::Reflect(const Contact& contact) {
 void Ball::Update() {
   GameController* controller = Controller.Get();
   if (!controller) return;
-  auto* body = GetComponent<Rigidbody>();
-  auto* sphere = GetComponent<SphereCollider>();
+  Rigidbody* body = body_.Get(*this);
+  SphereCollider* sphere = sphere_.Get(*this);
   const float dt = DeltaTime();
   Transform& t = GetTransform();
 
@@ -48,7 +48,11 @@ void Ball::Update() {
     }
   } else {
     AwakeStartTick = std::clamp(AwakeStartTick + dt, 0.0f, 1.0f);
-    if (AwakeStartTick <= dt) {
+    // The ramp alone would leave a ball paused for less than a second after a long flight
+    // with its physics off (it falls from 1 but never reaches 0 again), and the ball would
+    // pass through bricks and walls: a flying ball whose collider is off gets it back now.
+    const bool physicsOff = sphere && !sphere->IsEnabled() && !MovingToSpawner;
+    if (AwakeStartTick <= dt || physicsOff) {
       if (body) body->WakeUp();
       if (sphere) sphere->SetEnabled(true);
     }
@@ -65,13 +69,7 @@ void Ball::Update() {
 
   // 3. Field check against the borders' world positions.
   Vector3 p = t.Position();
-  auto borderX = [](const ObjectRef<GameObject>& g) { return g ? g->GetTransform().Position().x : 0.0f; };
-  auto borderZ = [](const ObjectRef<GameObject>& g) { return g ? g->GetTransform().Position().z : 0.0f; };
-  const bool outside = (controller->RightBorder && p.x > borderX(controller->RightBorder)) ||
-                       (controller->LeftBorder && p.x < borderX(controller->LeftBorder)) ||
-                       (controller->TopBorder && p.z > borderZ(controller->TopBorder)) ||
-                       (controller->BottomBorder && p.z < borderZ(controller->BottomBorder));
-  if (outside) StopAndReturn();
+  if (controller->Field().Outside(p)) StopAndReturn();
   if (!MovingToSpawner) return;
 
   // 4. The return glide: a fixed fraction of the way per frame, whatever the frame time.
@@ -84,8 +82,8 @@ void Ball::Update() {
   t.SetPosition(p - (p - home) * ArrivalSpeed);
   if (Distance(t.Position(), home) < 0.1f) {
     if (controller->ArrivedBallCount > 0) {
-      if (auto* mesh = GetComponent<MeshRenderer>()) mesh->SetEnabled(false);
-      if (auto* trail = GetComponent<TrailRenderer>()) trail->SetEnabled(false);
+      if (auto* mesh = mesh_.Get(*this)) mesh->SetEnabled(false);
+      if (auto* trail = trail_.Get(*this)) trail->SetEnabled(false);
     }
     SetEnabled(false);
     controller->SomeBallArrived(!ForceBack);

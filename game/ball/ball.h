@@ -7,6 +7,10 @@
 namespace bv {
 
 class GameController;
+class MeshRenderer;
+class Rigidbody;
+class SphereCollider;
+class TrailRenderer;
 
 class Ball : public Cloneable<Ball, Behaviour> {
  public:
@@ -28,6 +32,11 @@ class Ball : public Cloneable<Ball, Behaviour> {
  private:
   void Reflect(const Contact& contact);
   void StopAndReturn();
+
+  SiblingComponent<Rigidbody> body_;
+  SiblingComponent<SphereCollider> sphere_;
+  SiblingComponent<MeshRenderer> mesh_;
+  SiblingComponent<TrailRenderer> trail_;
 
   float CollisionStayTick = 0;
   bool Drived = false;

@@ -5,6 +5,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/text_label.h"
 #include "engine/scene/scene.h"
+#include "game/brick/hit_pulse.h"
 #include "game/generation/bricks_spawner.h"
 #include "game/level/game_controller.h"
 
@@ -62,6 +63,8 @@ void Brick::Hit(Ball*) {
     }
     if (BricksSpawner* spawner = Spawner.Get()) spawner->PlayBrickDestroySound();
     GetScene().Destroy(&GetGameObject());
+  } else if (auto* pulse = GetComponent<HitPulse>()) {
+    pulse->Play();
   }
   SetLabel(std::to_string(Properties.Damage));
 }

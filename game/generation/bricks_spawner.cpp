@@ -64,6 +64,10 @@ void BricksSpawner::GenerateBricks() {
   }
   const int W = map->Width(), H = map->Height();
   const int P = CurrentLevel->AllSidePadding;
+  // Placed for this level before the end line is aligned to it, also when the map has no
+  // unbreakable brick to place it during the scan: the last level's placement would
+  // otherwise decide where this level's end line stands.
+  PlaceSpawner(static_cast<float>(W + P));
 
   Routine routine;
   if (CurrentStage->GenerateType == GameStageGeneratorType::DamageByPixel) {
@@ -140,15 +144,18 @@ Routine BricksSpawner::BuildLoop(bool brightness) {
   controller->WaitForBricks = true;
   MoveTick = 0;
   MoveIdx = false;
-  // Keep a whole number of cells between the grid's origin and the end line.
+  // Keep a whole number of cells between the grid's origin and the end line, counted from
+  // where the scene put the line: shifted from wherever the last build left it, the line
+  // crept up the field with every retry and every change of grid width.
   if (GameObject* endLine = CubeEndLine.Get()) {
     Transform& e = endLine->GetTransform();
+    if (!endLineHome_) endLineHome_ = e.Position();
     const float cell = GetTransform().LocalScale().z;
-    float dis = std::fmod(GetTransform().Position().z - e.Position().z, cell);
-    // An end line already a whole number of cells away can come out a hair short of one
-    // cell in floats; moving it by that would creep it a cell up the field at every build.
+    float dis = std::fmod(GetTransform().Position().z - endLineHome_->z, cell);
+    // A home already a whole number of cells away can come out a hair short of one cell in
+    // floats; that is no shift, not a shift of a whole cell.
     if (std::fabs(std::fabs(dis) - std::fabs(cell)) < 1e-4f * std::fabs(cell)) dis = 0;
-    e.SetPosition(e.Position() + Vector3::Forward() * dis);
+    e.SetPosition(*endLineHome_ + Vector3::Forward() * dis);
   }
   for (int i = static_cast<int>(PossibleBricks.size()) - 1; i >= 0; --i) {
     co_await WaitUntil([controller = ObjectRef<GameController>(controller)] {

@@ -2,6 +2,7 @@
 // The grid builder: turns the current level's map into a grid of bricks over several frames
 // (one breakable brick per 0.01 s), and keeps the movement clock all moving bricks follow
 // and the rate limit of the brick-destroy sound.
+#include <optional>
 #include <vector>
 
 #include "engine/core/color.h"
@@ -69,6 +70,9 @@ class BricksSpawner : public Cloneable<BricksSpawner, Behaviour> {
   void CreatePixelBrick(const Vector3& entry);
   void CreateBrightnessBrick(const Vector3& entry);
   GameController* Controller() const;
+
+  // The end line's place in the scene before any build moved it.
+  std::optional<Vector3> endLineHome_;
 };
 
 }  // namespace bv

@@ -12,6 +12,10 @@
 
 namespace bv::maprules {
 
+// The largest side of a level's map or movement map, in cells. A field of 256 x 254 bricks
+// is already far past what a player can clear; larger maps only cost memory and build time.
+inline constexpr int kMaxMapSide = 256;
+
 // Rounds to a multiple of five: remainders 3 and 4 go up, 1 and 2 down.
 constexpr int32_t ClampToFive(int32_t value) {
   const int32_t q = value / 5;

@@ -15,6 +15,8 @@
 #include "game/brick/brick.h"
 #include "game/generation/bricks_spawner.h"
 #include "game/progress/game_manager.h"
+#include "game/ui/menu.h"
+#include "game/ui/notice.h"
 
 namespace bv {
 
@@ -59,14 +61,37 @@ void GameController::Start() {
   Restart();
 }
 
+const GameController::FieldBounds& GameController::Field() {
+  const uint64_t frame = GetTime().frame;
+  if (fieldFrame_ != frame) {
+    fieldFrame_ = frame;
+    auto read = [](const ObjectRef<GameObject>& ref, bool& has, float& at, bool alongX) {
+      GameObject* g = ref.Get();
+      has = g != nullptr;
+      if (g) at = alongX ? g->GetTransform().Position().x : g->GetTransform().Position().z;
+    };
+    read(LeftBorder, field_.hasLeft, field_.left, true);
+    read(RightBorder, field_.hasRight, field_.right, true);
+    read(TopBorder, field_.hasTop, field_.top, false);
+    read(BottomBorder, field_.hasBottom, field_.bottom, false);
+  }
+  return field_;
+}
+
 void GameController::Update() {
   Input& input = GetInput();
   if (input.KeyWentDown(Key::H))
-    if (auto* prefs = GetScene().GetService<PreferenceStore>()) prefs->DeleteAll();
+    if (auto* prefs = GetScene().GetService<PreferenceStore>()) {
+      prefs->DeleteAll();
+      if (Notice* notice = StoreErasedNotice.Get()) notice->Show();
+    }
 
   if (Paused) {
     isControlling = false;
-  } else if (input.KeyWentDown(Key::Escape)) {
+  } else if (input.KeyWentDown(Key::Escape) && !Menu::TakesEscape(GetScene())) {
+    // With a panel open the press only closes it: pausing too would leave the game paused
+    // behind a panel whose close hides the options as well (the browser's exit hides every
+    // menu panel), with nothing on screen to resume from.
     if (GameObject* o = OptionsMenu.Get()) o->SetActive(true);
     if (GameObject* m = InGameMenu.Get()) m->SetActive(false);
     Paused = true;
@@ -88,21 +113,26 @@ void GameController::Update() {
     }
   }
 
-  if (input.PointerWentUp() && !Paused && !WaitForBalls && !WaitForBricks && isControlling) {
+  // A level that ended while the pointer was held fires nothing (the end also stops the aim).
+  if (input.PointerWentUp() && !Paused && !WaitForBalls && !WaitForBricks && isControlling && isPlayerReady) {
     CanShootBalls = true;
     WaitForBalls = true;
     isControlling = false;
     TakeAllBallClicked = false;
     ArrivedBallCount = 0;
     ShootRoutine = StartRoutine(ShootBalls());
-    if (LineRenderer* line = ShootLineRenderer.Get(); line && line->PositionCount() >= 3) {
-      line->SetPosition(1, line->GetPosition(0));
-      line->SetPosition(2, line->GetPosition(0));
-    }
+    FoldShootLine();
   }
 
   if (isControlling) Control();
   PopSoundTick = std::clamp(PopSoundTick + DeltaTime(), 0.0f, 2.0f);
+}
+
+void GameController::FoldShootLine() {
+  if (LineRenderer* line = ShootLineRenderer.Get(); line && line->PositionCount() >= 3) {
+    line->SetPosition(1, line->GetPosition(0));
+    line->SetPosition(2, line->GetPosition(0));
+  }
 }
 
 void GameController::Restart() {

@@ -22,6 +22,7 @@ class Ball;
 class Brick;
 class BricksSpawner;
 class LineRenderer;
+class Notice;
 class Text;
 
 class GameController : public Cloneable<GameController, Behaviour> {
@@ -79,9 +80,24 @@ class GameController : public Cloneable<GameController, Behaviour> {
   ObjectRef<GameObject> NextLevelBtn;
   RoutineHandle ShootRoutine;
   float PopSoundTick = 0;
+  // Shown when the H key erases the store, so an accidental press is seen before the game
+  // is closed and the progress lost.
+  ObjectRef<Notice> StoreErasedNotice;
 
   // The controller of a scene: the one on the main camera's object, else any.
   static GameController* Find(Scene& scene);
+
+  // Where the four borders stand, read once a frame for every ball that asks. A missing
+  // border bounds nothing.
+  struct FieldBounds {
+    bool hasLeft = false, hasRight = false, hasTop = false, hasBottom = false;
+    float left = 0, right = 0, top = 0, bottom = 0;  // x of the sides, z of the ends
+    bool Outside(Vector3 p) const {
+      return (hasRight && p.x > right) || (hasLeft && p.x < left) || (hasTop && p.z > top) ||
+             (hasBottom && p.z < bottom);
+    }
+  };
+  const FieldBounds& Field();
 
   // Level controller.
   void Start() override;
@@ -124,12 +140,17 @@ class GameController : public Cloneable<GameController, Behaviour> {
   void SetText(const ObjectRef<Text>& text, const std::string& value);
   void BurstAt(Brick& b);
   void DestroyAllOfType(bool bricks);
+  // Points 1 and 2 of the guide line onto its origin: nothing is drawn.
+  void FoldShootLine();
   // Whether the end panel offers the next level (the clear adds the stage it unlocked).
   bool IsNextLevelOpen() const;
   // What every level end does after its own part: panels, the "End" camera, the save and
   // the advert cycle's count.
   void EndLevel();
   class Game_Manager* Manager() const;
+
+  FieldBounds field_;
+  uint64_t fieldFrame_ = ~uint64_t{0};  // the frame field_ was read on
 };
 
 }  // namespace bv

@@ -1,6 +1,7 @@
 #pragma once
-// Shows the volley's ball count beside the launcher while the player can aim, and how many
-// balls are still to come back during a volley. It only reads the level controller.
+// Shows the volley's ball count beside the launcher while the player can aim; during a
+// volley, first the balls still to leave the launcher ("x12"), then the balls still out
+// ("12 out"). It only reads the level controller.
 #include "engine/scene/behaviour.h"
 
 namespace bv {

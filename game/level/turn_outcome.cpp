@@ -99,6 +99,10 @@ void GameController::EndLevel() {
   ShowPanels(OnPlayingMenu, false);
   ShowPanels(BeforePlayingMenu, true);
   isPlayerReady = false;
+  // An aim under way when the level ends goes no further: its release would fire a volley
+  // behind the end panel, whose hits could still reach the clear.
+  isControlling = false;
+  FoldShootLine();
   if (auto* animator = GetComponent<Animator>()) animator->SetTrigger("End");
   if (Game_Manager* manager = Manager()) {
     manager->SaveStageData();

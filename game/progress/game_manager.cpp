@@ -73,7 +73,9 @@ void Game_Manager::SaveStageData() {
     data.UnlockedStages.push_back(s.Locked);
     data.AdsUnlockedLevels.push_back({s.AdsUnlockedLevels});
   }
-  prefs->SetString(kStageDataKey, ToJson(data));
+  // Another copy of the game may have saved more progress since this one loaded; the save
+  // keeps the better of both, so that no copy moves stored progress backwards.
+  prefs->MergeString(kStageDataKey, ToJson(data), MergeStageDataText);
 }
 
 // --- Settings -------------------------------------------------------------------------

@@ -10,14 +10,15 @@
 
 #include "engine/core/vector2int.h"
 #include "engine/image/image.h"
+#include "game/progress/level_image.h"
 
 namespace bv {
 
 enum class GameStageGeneratorType : int32_t { DamageByPixel = 0, DamageByBrightess = 1 };
 
 struct GameLevel {
-  std::shared_ptr<const Image> LevelMap;      // null when the authored image could not be read
-  std::shared_ptr<const Image> MovementMap;   // null: every brick is static
+  LevelImage LevelMap;     // null when the authored image could not be read
+  LevelImage MovementMap;  // null: every brick is static
   int32_t AllSidePadding = 0;
   bool InverseDamage = false;
   std::string LevelMapPath;  // where the map came from, for messages and tools

@@ -1,5 +1,6 @@
 #include "game/progress/game_stages_data.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace bv {
@@ -68,6 +69,29 @@ std::optional<GameStagesData> GameStagesDataFromJson(std::string_view text, std:
     }
   }
   return d;
+}
+
+GameStagesData MergeStageData(const GameStagesData& stored, const GameStagesData& mine) {
+  GameStagesData out = mine;
+  for (size_t i = 0; i < out.UnlockedStageLevels.size() && i < stored.UnlockedStageLevels.size(); ++i)
+    out.UnlockedStageLevels[i] = std::max(out.UnlockedStageLevels[i], stored.UnlockedStageLevels[i]);
+  // The flag means locked: a stage stays locked only when both sides have it locked.
+  for (size_t i = 0; i < out.UnlockedStages.size() && i < stored.UnlockedStages.size(); ++i)
+    out.UnlockedStages[i] = out.UnlockedStages[i] && stored.UnlockedStages[i];
+  for (size_t i = 0; i < out.AdsUnlockedLevels.size() && i < stored.AdsUnlockedLevels.size(); ++i) {
+    std::vector<int32_t>& levels = out.AdsUnlockedLevels[i].AdsUnlockedLevels;
+    for (int32_t level : stored.AdsUnlockedLevels[i].AdsUnlockedLevels)
+      if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);
+  }
+  return out;
+}
+
+std::string MergeStageDataText(const std::string* stored, std::string_view mine) {
+  if (!stored) return std::string(mine);
+  std::optional<GameStagesData> theirs = GameStagesDataFromJson(*stored, nullptr);
+  std::optional<GameStagesData> ours = GameStagesDataFromJson(mine, nullptr);
+  if (!theirs || !ours) return std::string(mine);
+  return ToJson(MergeStageData(*theirs, *ours));
 }
 
 }  // namespace bv

@@ -26,4 +26,14 @@ std::string ToJson(const GameStagesData& data);
 // a member has the wrong type.
 std::optional<GameStagesData> GameStagesDataFromJson(std::string_view text, std::string* error);
 
+// This run's record `mine` combined with `stored`, which another copy of the game on the same
+// data folder may have written since this one loaded: per stage the larger UnlockedLevels,
+// open when either side has it open, and the ad-opened levels of both (mine first, each
+// once). The result has mine's entries, one per stage of this run's catalogue; a stored
+// entry that mine lacks a field for is ignored, as loading would.
+GameStagesData MergeStageData(const GameStagesData& stored, const GameStagesData& mine);
+// The same on stored texts, for PreferenceStore::MergeString: a stored text that is missing
+// or cannot be read leaves mine as it is.
+std::string MergeStageDataText(const std::string* stored, std::string_view mine);
+
 }  // namespace bv

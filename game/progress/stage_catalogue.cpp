@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/text_file.h"
+#include "game/generation/map_rules.h"
 
 namespace bv {
 namespace {
@@ -64,14 +65,16 @@ class EntryReader {
   std::vector<std::string>& problems_;
 };
 
-std::shared_ptr<const Image> LoadLevelImage(const std::filesystem::path& base, const std::string& rel,
-                                            EntryReader& r, const char* what) {
-  ImageLoadResult loaded = LoadPng(base / rel);
-  if (!loaded.image) {
-    r.Problem(std::string(what) + ": " + loaded.error);
+// A file that is missing, not a PNG or larger than a level can be is reported now, from its
+// header alone; the decoding waits for the level's build.
+LevelImage LoadLevelImage(const std::filesystem::path& base, const std::string& rel, EntryReader& r,
+                          const char* what) {
+  const std::filesystem::path file = base / rel;
+  if (std::string bad = CheckPngHeader(file, maprules::kMaxMapSide); !bad.empty()) {
+    r.Problem(std::string(what) + ": " + bad);
     return nullptr;
   }
-  return std::make_shared<const Image>(std::move(*loaded.image));
+  return LevelImage::FromFile(file, r.Where() + ": " + what);
 }
 
 GameLevel ReadLevel(const json& j, const std::filesystem::path& base, EntryReader&& r) {
@@ -203,10 +206,13 @@ StageCatalogue ParseStageCatalogue(std::string_view text, const std::filesystem:
 }
 
 StageCatalogue LoadStageCatalogue(const std::filesystem::path& file) {
-  std::optional<std::string> text = ReadTextFile(file);
+  // The shipped catalogue is a few KiB; this leaves room for hundreds of stages.
+  constexpr size_t kMaxCatalogueBytes = size_t{4} << 20;
+  std::string why;
+  std::optional<std::string> text = ReadTextFile(file, kMaxCatalogueBytes, &why);
   if (!text) {
     StageCatalogue c;
-    c.problems.push_back(file.string() + ": cannot be read; the built-in stage is used (check --content)");
+    c.problems.push_back(file.string() + ": cannot be read (" + why + "); the built-in stage is used (check --content)");
     c.stages = BuiltInCatalogue();
     return c;
   }

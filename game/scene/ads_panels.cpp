@@ -8,9 +8,9 @@
 #include "game/ads/advertisment.h"
 #include "game/level/game_controller.h"
 #include "game/progress/game_manager.h"
+#include "game/progress/browser_marks.h"
 #include "game/scene/game_settings.h"
 #include "game/scene/ui_kit.h"
-#include "game/ui/interface_script.h"
 #include "game/ui/menu.h"
 
 namespace bv {
@@ -54,24 +54,15 @@ void MakeClosing(AdvertPanel& panel, Button& close) {
   panel.root->GetComponent<Menu>()->CloseButton = &close;
 }
 
-void BindClick(Button& b, InterfaceScript* iface) {
-  if (iface) b.onClick.Bind(iface, [](InterfaceScript& i) { i.PlayClickSound(); });
-}
-
 }  // namespace
 
-void BuildAdvertPanels(Scene& scene, Transform& canvas, Game_Manager& manager, GameController& gc,
+void BuildAdvertPanels(Scene& scene, Transform& canvas, Game_Manager& manager, GameController&,
                        const GameSettings& settings) {
-  // The click sound lives on the camera, with the controller.
-  InterfaceScript* iface = gc.GetComponent<InterfaceScript>();
   auto cancelButton = [&](AdvertPanel& panel, const std::string& name, float x) {
     Button& cancel = FootButton(scene, *panel.card, name, "Cancel", kQuiet, x);
-    BindClick(cancel, iface);
     cancel.onClick.Bind(&manager, [](Game_Manager& m) { m.CancelUnlock(); });
     MakeClosing(panel, cancel);
   };
-  // The watch buttons play the click sound from their handler, which the manager sets
-  // at each attempt, so nothing is bound to them here.
   auto offer = [&](const char* name, const char* title, const char* message, ObjectRef<GameObject>& menuField,
                    ObjectRef<Button>& watchField) {
     AdvertPanel panel = MakePanel(scene, canvas, name, title, message);
@@ -81,6 +72,15 @@ void BuildAdvertPanels(Scene& scene, Transform& canvas, Game_Manager& manager, G
   };
   offer("StageLockedMenu", "Stage locked", "Watch a video to open this stage", manager.StageLockedMenu,
         manager.WatchAdsToUnlockStageBtn);
+  if (GameObject* stagePanel = manager.StageLockedMenu.Get()) {
+    Transform& card = stagePanel->ChildObject(0)->GetTransform();
+    ui::Centered(card.GetGameObject(), {580, 400});  // room for the extra line above the buttons
+    GameObject& wayRow = scene.CreateObject("WayRow", &card);
+    ui::Pinned(wayRow, {0.5f, 0}, {540, 40}, {0, 188});
+    LockedStageWay& way = stagePanel->AddComponent<LockedStageWay>();
+    way.Manager = &manager;
+    way.WayText = &ui::Label(scene, wayRow.GetTransform(), "StageLockedWay", "", 28, {0.8f, 0.84f, 0.95f, 1});
+  }
   offer("LevelLockedMenu", "Level locked", "Watch a video to open this level", manager.LevelLockedMenu,
         manager.WatchAdsToUnlockLevelBtn);
 
@@ -92,7 +92,6 @@ void BuildAdvertPanels(Scene& scene, Transform& canvas, Game_Manager& manager, G
   auto notice = [&](const char* name, const char* title, const char* message, ObjectRef<GameObject>& menuField) {
     AdvertPanel panel = MakePanel(scene, canvas, name, title, message);
     Button& ok = FootButton(scene, *panel.card, std::string(name) + "OkButton", "OK", ui::kButton, 0);
-    BindClick(ok, iface);
     ok.onClick.Bind(&manager, [panel = ObjectRef<GameObject>(panel.root)](Game_Manager& m) {
       if (panel) panel->SetActive(false);
       m.OpenLevelsMenu(m.CurrentShowedStageId);

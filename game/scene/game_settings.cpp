@@ -1,17 +1,25 @@
 #include "game/scene/game_settings.h"
 
-#include <fstream>
+#include <system_error>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 
 namespace bv {
 
 GameSettings LoadGameSettings(const std::filesystem::path& file) {
   GameSettings s;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return s;
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return s;  // no settings file: the built-in ones
+  constexpr size_t kMaxSettingsBytes = size_t{1} << 20;
+  std::string why;
+  std::optional<std::string> text = ReadTextFile(file, kMaxSettingsBytes, &why);
+  if (!text) {
+    LogEngine("settings", file.string() + " cannot be read (" + why + "); the built-in settings are used");
+    return s;
+  }
+  nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     LogEngine("settings", file.string() + " is not a JSON object; the built-in settings are used");
     return s;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/input/script.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -122,10 +123,10 @@ ScriptHooks GameScriptHooks() {
   hooks.verbs["click"] = {1, [](Engine& engine, const ScriptCommand& c, ScriptFrame& frame) -> std::string {
     Scene& scene = engine.GetScene();
     GameObject* g = scene.Find(c.args[0]);
-    if (!g) return "no active UI element named '" + c.args[0] + "'";
+    if (!g) return "no active UI element named '" + Printable(c.args[0], 60) + "'";
     Input& in = scene.GetInput();
     Rect r = ScreenRect(*g, in.ScreenWidth(), in.ScreenHeight());
-    if (r.width <= 0 || r.height <= 0) return "'" + c.args[0] + "' is not a UI element on a canvas";
+    if (r.width <= 0 || r.height <= 0) return "'" + Printable(c.args[0], 60) + "' is not a UI element on a canvas";
     float x = r.x + r.width / 2, y = r.y + r.height / 2;
     frame.Down(x, y);
     frame.UpNextFrame(x, y);
@@ -134,12 +135,8 @@ ScriptHooks GameScriptHooks() {
   hooks.verbs["aim"] = {2, [](Engine& engine, const ScriptCommand& c, ScriptFrame& frame) -> std::string {
     Scene& scene = engine.GetScene();
     float x = 0, z = 0;
-    try {
-      x = std::stof(c.args[0]);
-      z = std::stof(c.args[1]);
-    } catch (...) {
-      return "'aim' takes two numbers: X Z in world units";
-    }
+    if (!ParseScriptNumber(c.args[0], x) || !ParseScriptNumber(c.args[1], z))
+      return "'aim' takes two finite numbers: X Z in world units";
     Camera* cam = Camera::Main(scene);
     GameObject* launcher = scene.Find(names::kLauncher);
     if (!cam || !launcher) return "'aim' needs the main scene's camera and launcher";

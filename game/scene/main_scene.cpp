@@ -1,5 +1,7 @@
 #include "game/scene/main_scene.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "engine/anim/animator.h"
@@ -21,11 +23,15 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_image.h"
+#include "engine/ui/ui_rect.h"
 #include "game/ball/ball.h"
 #include "game/brick/brick.h"
+#include "game/brick/hit_pulse.h"
 #include "game/generation/bricks_spawner.h"
 #include "game/level/game_controller.h"
+#include "game/level/end_panel.h"
 #include "game/level/launcher_counter.h"
+#include "game/level/play_hud.h"
 #include "game/progress/game_manager.h"
 #include "game/progress/stage_catalogue.h"
 #include "game/scene/ads_panels.h"
@@ -34,6 +40,7 @@
 #include "game/scene/ui_kit.h"
 #include "game/ui/interface_script.h"
 #include "game/ui/audio_player.h"
+#include "game/ui/notice.h"
 
 namespace bv {
 
@@ -92,6 +99,7 @@ GameObject& BuildBrickTemplate(Scene& scene, const char* name, Color body, bool 
     t.size = 0.62f;  // of a cell: the label shrinks with the grid
     t.color = {1, 1, 1, 0.95f};
     t.shadowColor = {0, 0, 0, 0.55f};
+    brick.AddComponent<HitPulse>().SetEnabled(false);
   }
   return brick;
 }
@@ -115,6 +123,16 @@ struct Interface {
   GameObject* nextButton = nullptr;
   Button* pause = nullptr;
   Button* levels = nullptr;
+  Button* recall = nullptr;
+  Button* fastForward = nullptr;
+  Text* fastForwardText = nullptr;
+  Text* stageText = nullptr;
+  UiImage* endBand = nullptr;
+  GameObject* hint = nullptr;
+  Text* endRecord = nullptr;
+  UiRect* endRecordRow = nullptr;
+  UiRect* endCard = nullptr;
+  Button* retry = nullptr;
   Transform* canvas = nullptr;
 };
 
@@ -125,10 +143,16 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
 
   // In-game bar: level number and the pause button.
   GameObject& inGame = scene.CreateObject(names::kInGameMenu, &canvas);
-  ui::Stretch(inGame);
+  ui::Column(inGame);
   GameObject& bar = ui::Panel(scene, inGame.GetTransform(), "TopBar", {0.08f, 0.09f, 0.13f, 0.85f});
   ui::Pinned(bar, {0.5f, 0}, {720, 96});
-  gc.InGameMenuLevelText = &ui::Label(scene, bar.GetTransform(), "InGameLevelText", "Level 1", 40);
+  // Where you are: the stage's name over the level's number.
+  GameObject& barStage = scene.CreateObject("TopBarStageRow", &bar.GetTransform());
+  ui::Pinned(barStage, {0.5f, 0}, {420, 36}, {0, 8});
+  ui.stageText = &ui::Label(scene, barStage.GetTransform(), "InGameStageText", "", 26, ui::kAccent);
+  GameObject& barLevel = scene.CreateObject("TopBarLevelRow", &bar.GetTransform());
+  ui::Pinned(barLevel, {0.5f, 0}, {420, 48}, {0, 42});
+  gc.InGameMenuLevelText = &ui::Label(scene, barLevel.GetTransform(), "InGameLevelText", "Level 1", 36);
   Button& pause = ui::MakeButton(scene, bar.GetTransform(), "PauseButton", "II", ui::kButton, 34);
   ui::Pinned(pause.GetGameObject(), {1, 0.5f}, {80, 70}, {-14, 0});
   Button& levels = ui::MakeButton(scene, bar.GetTransform(), "LevelsButton", "Levels", ui::kButton, 30);
@@ -138,15 +162,26 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
 
   // During play: recall the volley.
   GameObject& onPlaying = scene.CreateObject(names::kOnPlaying, &canvas);
-  ui::Stretch(onPlaying);
+  ui::Column(onPlaying);
   Button& takeAll = ui::MakeButton(scene, onPlaying.GetTransform(), "TakeAllBallsButton", "Recall", {0.35f, 0.38f, 0.48f, 1}, 30);
   ui::Pinned(takeAll.GetGameObject(), {1, 1}, {150, 72}, {-16, -16});
   takeAll.onClick.Bind(&gc, [](GameController& c) { c.TakeAllBalls(); });
+  ui.recall = &takeAll;
+  // A long volley may be watched faster; the button shows once it has flown a while.
+  Button& fast = ui::MakeButton(scene, onPlaying.GetTransform(), "FastForwardButton", "", {0.35f, 0.38f, 0.48f, 1});
+  ui::Pinned(fast.GetGameObject(), {0, 1}, {150, 72}, {16, -16});
+  ui.fastForwardText = &ui::Label(scene, fast.GetGameObject().GetTransform(), "FastForwardText", ">>", 32);
+  ui.fastForward = &fast;
+  // The very first level teaches the one gesture of the game.
+  GameObject& hint = ui::Panel(scene, onPlaying.GetTransform(), "FirstLevelHint", {0.08f, 0.09f, 0.13f, 0.8f}, false, 24);
+  ui::Pinned(hint, {0.5f, 0}, {520, 64}, {0, 760});
+  ui::Label(scene, hint.GetTransform(), "FirstLevelHintText", "Hold to aim, release to fire", 30, ui::kTextLight);
+  ui.hint = &hint;
   ui.onPlaying = &onPlaying;
 
   // Before the first tap: the level and stage, and what to do.
   GameObject& before = scene.CreateObject(names::kBeforePlaying, &canvas);
-  ui::Stretch(before);
+  ui::Column(before);
   GameObject& card = ui::Panel(scene, before.GetTransform(), "StartCard", {0.08f, 0.09f, 0.13f, 0.75f}, false, 28);
   ui::Centered(card, {560, 220}, {0, 160});  // between the grid and the launcher
   GameObject& stageRow = scene.CreateObject("StageRow", &card.GetTransform());
@@ -164,6 +199,10 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   GameObject& end = ui::Panel(scene, canvas, names::kGameEndMenu, {0, 0, 0, 0.45f});
   GameObject& endCard = ui::Panel(scene, end.GetTransform(), "EndCard", ui::kPanel, true, 32);
   ui::Centered(endCard, {580, 560});
+  // The band across the card's top takes the outcome's colour.
+  GameObject& band = ui::Panel(scene, endCard.GetTransform(), "EndBand", ui::kAccent, false, 4);
+  ui::Pinned(band, {0.5f, 0}, {180, 8}, {0, 14});
+  ui.endBand = band.GetComponent<UiImage>();
   auto row = [&](const char* name, float y, float h) -> Transform& {
     GameObject& r = scene.CreateObject(name, &endCard.GetTransform());
     ui::Pinned(r, {0.5f, 0}, {540, h}, {0, y});
@@ -172,13 +211,18 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   gc.GameEndMenuStageText = &ui::Label(scene, row("EndStageRow", 30, 50), "GameEndMenuStageText", "", 30, ui::kAccent);
   gc.GameEndMenuLevelText = &ui::Label(scene, row("EndLevelRow", 80, 60), "GameEndMenuLevelText", "", 40);
   gc.GameEndMenuStatusText = &ui::Label(scene, row("EndStatusRow", 150, 110), "GameEndMenuStatusText", "", 84, ui::kAccent);
-  gc.GameEndMenuInfoText = &ui::Label(scene, row("EndInfoRow", 270, 50), "GameEndMenuInfoText", "", 30);
+  gc.GameEndMenuInfoText = &ui::Label(scene, row("EndInfoRow", 266, 50), "GameEndMenuInfoText", "", 30);
+  Transform& recordRow = row("EndRecordRow", 322, 50);
+  ui.endRecord = &ui::Label(scene, recordRow, "EndRecordText", "", 30, {0.8f, 0.84f, 0.95f, 1});
+  ui.endRecordRow = recordRow.GetGameObject().GetComponent<UiRect>();
+  ui.endCard = endCard.GetComponent<UiRect>();
   Button& next = ui::MakeButton(scene, endCard.GetTransform(), "NextLevelButton", "Next", {0.25f, 0.72f, 0.45f, 1});
   ui::Pinned(next.GetGameObject(), {0.5f, 1}, {240, 90}, {130, -40});
   next.onClick.Bind(&gc, [](GameController& c) { c.NextLevel(); });
   Button& restart = ui::MakeButton(scene, endCard.GetTransform(), "RestartButton", "Retry");
   ui::Pinned(restart.GetGameObject(), {0.5f, 1}, {240, 90}, {-130, -40});
   restart.onClick.Bind(&gc, [](GameController& c) { c.Restart(true); });
+  ui.retry = &restart;
   // The controller only puts the clear or loss clip on this source; the panel's appear
   // animation plays it a moment after the panel opens, once the clip is in place.
   gc.GameEndSource = &end.AddComponent<AudioSource>();
@@ -213,6 +257,41 @@ void BuildCameraAnimation(GameObject& camera, Vector3 playPos, Quaternion playRo
   animator.BindTrigger("End", "Outro");
 }
 
+// What the H key erased, over everything else of the interface; presses go through it.
+Notice& BuildErasedNotice(Scene& scene, Transform& canvas) {
+  GameObject& card = ui::Panel(scene, canvas, "StoreErasedNotice", {0.55f, 0.16f, 0.16f, 0.94f}, false, 24);
+  ui::Pinned(card, {0.5f, 0}, {640, 124}, {0, 112});
+  GameObject& title = scene.CreateObject("StoreErasedTitleRow", &card.GetTransform());
+  ui::Pinned(title, {0.5f, 0}, {600, 56}, {0, 12});
+  ui::Label(scene, title.GetTransform(), "StoreErasedTitle", "Saved progress erased", 36);
+  GameObject& line = scene.CreateObject("StoreErasedLineRow", &card.GetTransform());
+  ui::Pinned(line, {0.5f, 0}, {600, 44}, {0, 68});
+  ui::Label(scene, line.GetTransform(), "StoreErasedText", "It is saved again when the next level starts", 26,
+            {1, 0.88f, 0.85f, 1});
+  Notice& notice = card.AddComponent<Notice>();
+  notice.Seconds = 4;
+  card.SetActive(false);
+  return notice;
+}
+
+// Every button of the scene clicks once per press, the ones built hidden too. The watch
+// buttons play the click from the handler the manager gives them at each attempt, and the
+// level buttons carry theirs in their template.
+void BindClickSounds(Scene& scene, InterfaceScript& iface, const Game_Manager& manager) {
+  const Button* ownClick[] = {manager.WatchAdsToUnlockStageBtn.Get(), manager.WatchAdsToUnlockLevelBtn.Get()};
+  for (GameObject* g : scene.Objects())
+    for (Button* b : g->GetComponents<Button>())
+      if (std::find(std::begin(ownClick), std::end(ownClick), b) == std::end(ownClick))
+        b->onClick.Bind(&iface, [](InterfaceScript& i) { i.PlayClickSound(); });
+}
+
+// The volume reaches sources on hidden panels (the end panel's clear and loss sounds) only
+// through this list: the search of the scene finds active objects alone.
+void CollectHiddenSources(Transform& canvas, Game_Manager& manager) {
+  for (AudioSource* s : canvas.GetGameObject().GetComponentsInChildren<AudioSource>(true))
+    manager.HidedSource.emplace_back(s);
+}
+
 }  // namespace
 
 std::filesystem::path DefaultAssetsDir() {
@@ -241,10 +320,10 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   cam.GetTransform().SetRotation(camRot);
   Camera& camera = cam.AddComponent<Camera>();
   camera.fieldOfView = 50;
+  camera.minAspect = 720.0f / 1280.0f;  // the field keeps its width on taller phones
   GameController& gc = cam.AddComponent<GameController>();
   AudioSource& pop = cam.AddComponent<AudioSource>();
   pop.SetClip(Sound(content, "pop.wav"));
-  pop.SetVolume(0.7f);
   BuildCameraAnimation(cam, camPos, camRot);
 
   StageCatalogue catalogue = LoadStageCatalogue(content.catalogueFile);
@@ -299,7 +378,6 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   BricksSpawner& spawner = spawnerObj.AddComponent<BricksSpawner>();
   AudioSource& destroySound = spawnerObj.AddComponent<AudioSource>();
   destroySound.SetClip(Sound(content, "brick_destroyed.wav"));
-  destroySound.SetVolume(0.6f);
   GameObject& spawnLeft = scene.CreateObject("SpawnBorder_Left");
   spawnLeft.GetTransform().SetPosition({-kHalfWidth, kPlayY, kHalfLength});
   GameObject& spawnRight = scene.CreateObject("SpawnBorder_Right");
@@ -320,6 +398,15 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   line.width = 0.09f;
   line.color = {1, 1, 1, 0.75f};
   gc.ShootLineRenderer = &line;
+
+  // Background music: quiet in itself, so the volume setting, which every source follows,
+  // keeps it under the effects.
+  GameObject& music = scene.CreateObject("Music");
+  AudioSource& tune = music.AddComponent<AudioSource>();
+  tune.SetClip(Sound(content, "music.wav"));
+  tune.loop = true;
+  tune.playOnAwake = true;
+  if (tune.Clip()) tune.Play();
 
   gc.GameWinSound = Sound(content, "clear.wav");
   gc.GameOverSound = Sound(content, "lose.wav");
@@ -349,8 +436,27 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
     if (options) options->SetActive(true);
     if (inGame) inGame->SetActive(false);
   });
-  // Every button so far clicks audibly; later panels bind their own.
-  for (Button* b : scene.FindObjectsOfType<Button>()) b->onClick.Bind(&iface, [](InterfaceScript& i) { i.PlayClickSound(); });
+  PlayHud& hud = cam.AddComponent<PlayHud>();
+  hud.Controller = &gc;
+  hud.StageText = ui.stageText;
+  hud.RecallButton = ui.recall;
+  hud.FastForwardButton = &ui.fastForward->GetGameObject();
+  hud.FastForwardText = ui.fastForwardText;
+  hud.FirstHint = ui.hint;
+  ui.hint->SetActive(false);
+  ui.fastForward->onClick.Bind(&hud, [](PlayHud& h) { h.FastForward(); });
+  ui.fastForward->GetGameObject().SetActive(false);
+  EndPanel& endPanel = ui.end->AddComponent<EndPanel>();
+  endPanel.Controller = &gc;
+  endPanel.Hud = &hud;
+  endPanel.StatusText = gc.GameEndMenuStatusText;
+  endPanel.RecordText = ui.endRecord;
+  endPanel.Band = ui.endBand;
+  endPanel.NextButton = ui.nextButton;
+  endPanel.RetryRect = ui.retry->GetComponent<UiRect>();
+  endPanel.InfoText = gc.GameEndMenuInfoText;
+  endPanel.RecordRow = ui.endRecordRow;
+  endPanel.Card = ui.endCard;
   gc.GameEndMenu = ui.end;
   gc.OptionsMenu = menus.options;
   gc.OnPlayingMenu = {ObjectRef<GameObject>(ui.onPlaying)};
@@ -359,6 +465,9 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   ui.end->SetActive(false);
   ui.onPlaying->SetActive(false);
   BuildAdvertPanels(scene, *ui.canvas, manager, gc, LoadGameSettings(content.settingsFile));
+  gc.StoreErasedNotice = &BuildErasedNotice(scene, *ui.canvas);
+  BindClickSounds(scene, iface, manager);
+  CollectHiddenSources(*ui.canvas, manager);
 }
 
 }  // namespace bv

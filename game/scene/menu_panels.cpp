@@ -1,5 +1,7 @@
 #include "game/scene/menu_panels.h"
 
+#include <algorithm>
+
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/grid_layout.h"
@@ -9,6 +11,7 @@
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
 #include "game/level/game_controller.h"
+#include "game/progress/browser_marks.h"
 #include "game/progress/game_level_open.h"
 #include "game/progress/game_manager.h"
 #include "game/progress/game_stage_open.h"
@@ -94,10 +97,13 @@ GameObject& BuildOptions(Scene& scene, Transform& canvas, GameController& gc, Ga
   Button& resume = ui::MakeButton(scene, t, "ResumeButton", "Resume");
   ui::Pinned(resume.GetGameObject(), {0.5f, 1}, {240, 90}, {110, -40});
   GameObject* inGame = gc.InGameMenu.Get();
+  // Resume gives back what the options covered. Over an ended level (ended before the
+  // pause or during it) that is the end panel alone: the in-game bar left with the level.
   resume.onClick.Bind(&gc, [options = ObjectRef<GameObject>(&card), inGame = ObjectRef<GameObject>(inGame)](GameController& c) {
     c.Resume();
     if (options) options->SetActive(false);
-    if (inGame) inGame->SetActive(true);
+    const GameObject* end = c.GameEndMenu.Get();
+    if (inGame && !(end && end->ActiveSelf())) inGame->SetActive(true);
   });
   card.GetComponent<Menu>()->CloseButton = &resume;
   card.SetActive(false);
@@ -142,6 +148,27 @@ GameObject& BuildLevelButtonTemplate(Scene& scene, InterfaceScript& iface) {
   bi.color = metal;
   bi.cornerRadius = 6;
   bi.raycastTarget = false;
+  // The progress marks: a check badge on a cleared level, an underline on the current one.
+  GameObject& check = scene.CreateTemplateChild(b, "Cleared");
+  check.AddComponent<UiRect>().Pinned({1, 0}, {38, 38}, {6, -6});
+  UiImage& ci = check.AddComponent<UiImage>();
+  ci.color = {0.30f, 0.80f, 0.48f, 1};
+  ci.cornerRadius = 19;
+  ci.raycastTarget = false;
+  GameObject& tick = scene.CreateTemplateChild(check, "Tick");
+  tick.AddComponent<UiRect>().Stretch();
+  Text& tt = tick.AddComponent<Text>();
+  tt.text = "\u2713";
+  tt.fontSize = 26;
+  tt.bold = true;
+  tt.color = ui::kTextLight;
+  GameObject& current = scene.CreateTemplateChild(b, "Current");
+  current.AddComponent<UiRect>().Pinned({0.5f, 1}, {60, 8}, {0, -12});
+  UiImage& cu = current.AddComponent<UiImage>();
+  cu.color = ui::kAccent;
+  cu.cornerRadius = 4;
+  cu.raycastTarget = false;
+  b.AddComponent<LevelMarkBadge>();
   return b;
 }
 
@@ -162,27 +189,38 @@ GameObject& BuildStageEntryTemplate(Scene& scene, GameObject& levelButton) {
   return entry;
 }
 
-GameObject& BuildBrowser(Scene& scene, Transform& canvas, Game_Manager& manager, InterfaceScript& iface,
-                         GameObject& backdrop) {
-  GameObject& card = Card(scene, canvas, "LevelAndStageMenu", {640, 1040}, backdrop);
+GameObject& BuildBrowser(Scene& scene, Transform& canvas, GameController& gc, Game_Manager& manager,
+                         InterfaceScript& iface, GameObject& backdrop) {
+  // The card is as tall as the longest stage's grid needs: no empty band under the levels.
+  size_t most = 1;
+  for (const GameStage& s : gc.Stages) most = std::max(most, s.Levels.size());
+  const float rows = static_cast<float>((most + 3) / 4);
+  const float gridHeight = rows * 112 + (rows - 1) * 22 + 20;
+  GameObject& card = Card(scene, canvas, "LevelAndStageMenu", {640, 200 + gridHeight + 130}, backdrop);
   Transform& t = card.GetTransform();
   manager.LevelAndStageMenu = &card;
-  manager.StageIndexInfoText =
-      &ui::Label(scene, Row(scene, t, "StageNumberRow", 26, 44).GetTransform(), "StageIndexInfoText", "1", 30,
-                 {0.8f, 0.84f, 0.95f, 1});
+  // The stage's number as a badge beside its name; the line below says "Stage N of M".
+  GameObject& badge = ui::Panel(scene, t, "StageNumberBadge", {0.22f, 0.25f, 0.34f, 1}, false, 24);
+  ui::Pinned(badge, {0.5f, 0}, {48, 48}, {0, 20});
+  manager.StageIndexInfoText = &ui::Label(scene, badge.GetTransform(), "StageIndexInfoText", "1", 28, ui::kTextLight);
   manager.StageInfoText =
-      &ui::Label(scene, Row(scene, t, "StageNameRow", 70, 70, 420).GetTransform(), "StageInfoText", "", 46, ui::kAccent);
+      &ui::Label(scene, Row(scene, t, "StageNameRow", 74, 64, 420).GetTransform(), "StageInfoText", "", 44, ui::kAccent);
+  Text& progress = ui::Label(scene, Row(scene, t, "StageProgressRow", 140, 40, 420).GetTransform(), "StageProgressText",
+                             "", 28, {0.8f, 0.84f, 0.95f, 1});
+  StageProgress& sp = card.AddComponent<StageProgress>();
+  sp.Manager = &manager;
+  sp.ProgressText = &progress;
   Button& prev = ui::MakeButton(scene, t, "PrevStageButton", "<", ui::kButton, 44);
-  ui::Pinned(prev.GetGameObject(), {0, 0}, {84, 84}, {24, 52});
+  ui::Pinned(prev.GetGameObject(), {0, 0}, {84, 84}, {24, 64});
   prev.onClick.Bind(&manager, [](Game_Manager& m) { m.MoveStageList(-1); });
   Button& next = ui::MakeButton(scene, t, "NextStageButton", ">", ui::kButton, 44);
-  ui::Pinned(next.GetGameObject(), {1, 0}, {84, 84}, {-24, 52});
+  ui::Pinned(next.GetGameObject(), {1, 0}, {84, 84}, {-24, 64});
   next.onClick.Bind(&manager, [](Game_Manager& m) { m.MoveStageList(1); });
   manager.LevelListPrevBtn = &prev.GetGameObject();
   manager.LevelListNextBtn = &next.GetGameObject();
 
   GameObject& content = scene.CreateObject("StageListContent", &t);
-  ui::Pinned(content, {0.5f, 0}, {600, 780}, {0, 160});
+  ui::Pinned(content, {0.5f, 0}, {600, gridHeight}, {0, 200});
   manager.StageListContent = &content;
   manager.StageListItem = &BuildStageEntryTemplate(scene, BuildLevelButtonTemplate(scene, iface));
 
@@ -225,7 +263,7 @@ MenuPanels BuildMenuPanels(Scene& scene, Transform& canvas, GameController& gc, 
   MenuPanels m;
   m.backdrop = &BuildBackdrop(scene);
   BuildOptions(scene, canvas, gc, manager, iface, *m.backdrop, settings, m.options);
-  m.browser = &BuildBrowser(scene, canvas, manager, iface, *m.backdrop);
+  m.browser = &BuildBrowser(scene, canvas, gc, manager, iface, *m.backdrop);
   m.privacy = &BuildPrivacyNotice(scene, canvas, manager, *m.backdrop, settings);
   return m;
 }

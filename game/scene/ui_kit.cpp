@@ -57,6 +57,8 @@ void Stretch(GameObject& g, float inset) {
   r->Stretch(inset);
 }
 
+void Column(GameObject& g) { Centered(g, {720, 1280}); }
+
 void Centered(GameObject& g, Vec2 size, Vec2 offset) {
   UiRect* r = g.GetComponent<UiRect>();
   if (!r) r = &g.AddComponent<UiRect>();

@@ -33,6 +33,9 @@ Button& MakeButton(Scene& scene, Transform& parent, const std::string& name, con
 
 // Placement of an element in its parent (see engine/ui/ui_rect.h).
 void Stretch(GameObject& g, float inset = 0);
+// The play column: the reference 720x1280 in the middle of the screen, where the camera
+// shows the field at every aspect, so what belongs to the field stays beside it.
+void Column(GameObject& g);
 void Centered(GameObject& g, Vec2 size, Vec2 offset = {});
 void Pinned(GameObject& g, Vec2 corner, Vec2 size, Vec2 offset = {});
 

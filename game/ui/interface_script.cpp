@@ -13,6 +13,9 @@ void InterfaceScript::Start() {
   if (!prefs) return;
   if (!prefs->HasKey("Volume")) prefs->SetFloat("Volume", 1.0f);
   if (Slider* slider = VolumeSlider.Get()) slider->SetValue(prefs->GetFloat("Volume"));
+  // The slider passes the volume on only when its value changes, and a stored volume equal
+  // to its start value changes nothing: every source would keep the level it was built with.
+  if (auto* manager = GetScene().FindObjectOfType<Game_Manager>()) manager->UpdateAudioSourceVolume();
 }
 
 void InterfaceScript::PlayClickSound() {

@@ -22,7 +22,18 @@ void Menu::OnDisable() {
 }
 
 void Menu::Update() {
-  if (GetInput().KeyWentDown(Key::Escape)) StartRoutine(HideMenu());
+  if (!GetInput().KeyWentDown(Key::Escape)) return;
+  escapeFrame_ = GetScene().GetTime().frame;
+  StartRoutine(HideMenu());
+}
+
+bool Menu::TakesEscape(const Scene& scene) {
+  const uint64_t now = scene.GetTime().frame;
+  // Hidden panels count too: the close listener of one may have hidden it this frame.
+  for (const GameObject* g : scene.Objects())
+    if (const Menu* m = g ? g->GetComponent<Menu>() : nullptr; m && (g->ActiveInHierarchy() || m->escapeFrame_ == now))
+      return true;
+  return false;
 }
 
 Routine Menu::HideMenu() {

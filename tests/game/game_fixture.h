@@ -51,6 +51,7 @@ class GameFixture : public ::testing::Test {
   std::unique_ptr<GameApp> app;
   MemoryPreferenceStore* prefs = nullptr;
   bool firstRun = false;  // set before Launch to start as on a fresh install
+  LocalAdsSettings adsSettings;  // the local advertising service's, set before Launch
 
   void SetUp() override { SetLogEcho(false); }
   void TearDown() override {
@@ -84,6 +85,7 @@ class GameFixture : public ::testing::Test {
     o.content.catalogueFile = dir / "stages.json";
     o.content.soundsDir = std::filesystem::path(BV_SOURCE_DIR) / "assets" / "sounds";
     o.prefs = std::move(store);
+    o.ads = adsSettings;
     app = std::make_unique<GameApp>(std::move(o));
     ASSERT_TRUE(app->Start());
     Tick();  // the creation steps run: the level is prepared

@@ -105,11 +105,13 @@ TEST_F(Generation, TheEndLineMovesToAWholeNumberOfCellsFromTheGrid) {
   Launch();
   BricksSpawner& sp = Spawner();
   GameObject& endLine = *GC().CubeEndLine;
-  // No unbreakable bricks: the build uses the spawner's placement as it stands.
-  sp.GetTransform().SetPosition({0, 0.5f, 10});
-  sp.GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
+  // Borders 3 apart for 4 columns and 2 of padding: the spawner stands at z = 10 with
+  // cells of 0.5.
+  sp.SpawnBorder_Left->GetTransform().SetPosition({-1.5f, 0.5f, 10});
+  sp.SpawnBorder_Right->GetTransform().SetPosition({1.5f, 0.5f, 10});
   endLine.GetTransform().SetPosition({0, 0, 2.3f});
   sp.GenerateBricks();
+  EXPECT_NEAR(sp.GetTransform().LocalScale().z, 0.5f, 1e-6f);
   EXPECT_NEAR(endLine.GetTransform().Position().z, 2.5f, 1e-5f);
 }
 

@@ -1,4 +1,5 @@
 // Settings, panels and the stage and level browser.
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/platform/recording_device.h"
 #include "engine/render/camera.h"
@@ -100,6 +101,12 @@ TEST_F(Menus, TheVolumeSliderStoresAndAppliesTheVolume) {
   S().FindObjectOfType<InterfaceScript>()->SetVolume(0.25f);
   EXPECT_EQ(prefs->GetFloat("Volume"), 0.25f);
   for (AudioSource* s : FindAudioSources(S())) EXPECT_EQ(s->Volume(), 0.25f) << s->GetGameObject().Name();
+  // The music is one of them, and it loops on past the length of its clip.
+  AudioSource* music = S().Find("Music")->GetComponent<AudioSource>();
+  ASSERT_TRUE(music->Clip());
+  Tick(static_cast<int>(music->Clip()->Duration() * 60) + 60);
+  EXPECT_TRUE(music->IsPlaying());
+  EXPECT_EQ(music->Volume(), 0.25f);
 }
 
 TEST_F(Menus, TheCameraShakeOnlyMovesBackAndRestoresThePose) {
@@ -265,6 +272,72 @@ TEST_F(Menus, LevelButtonsAppearOnePerFrameInTheirThreeLooks) {
     EXPECT_FALSE(b->Unlocked);
     EXPECT_TRUE(locked(b));
   }
+}
+
+// The browser's progress marks and the stage line, read from the stored progress and the
+// stored bests; and the locked stage's offer names the other way in.
+TEST_F(Menus, LevelsAreMarkedClearedCurrentOrLockedAndTheStageShowsItsProgress) {
+  LaunchStages([](PreferenceStore& p) { p.SetString("BestVolleys", R"({"0/0":4,"2/3":9})"); });
+  Manager().OpenLevelsMenu(0);
+  Tick(8);
+  auto badges = [&] {
+    std::string out;  // c cleared, > current, . neither
+    for (GameLevelOpen* b : Buttons()) {
+      GameObject& g = b->GetGameObject();
+      const bool cleared = g.ChildObject(2)->ActiveSelf(), current = g.ChildObject(3)->ActiveSelf();
+      EXPECT_FALSE(cleared && current);
+      out += cleared ? 'c' : current ? '>' : '.';
+    }
+    return out;
+  };
+  // Level 1 has a best; level 2, open, is next to play; the video-opened level 5 is open but
+  // not the next; the rest are locked.
+  EXPECT_EQ(badges(), "c>....");
+  EXPECT_EQ(Named("StageProgressText").GetComponent<Text>()->text, "Stage 1 of 3    1/6");
+
+  // A closed stage marks nothing, even a level with a best, and its offer says how else it opens.
+  Manager().MoveStageList(2);
+  Tick(14);
+  EXPECT_EQ(badges(), "............");
+  EXPECT_EQ(Named("StageProgressText").GetComponent<Text>()->text, "Stage 3 of 3    0/12");
+  Buttons()[0]->GetComponent<Button>()->onClick.Invoke();
+  Tick();
+  EXPECT_TRUE(Named("StageLockedMenu").ActiveSelf());
+  EXPECT_EQ(Named("StageLockedWay").GetComponent<Text>()->text, "or clear Stage 2 to open it");
+
+  // Progress kept before bests were: a level behind the open range counts as cleared, unless
+  // the level after it was opened by a video.
+  app.reset();
+  LaunchStages([](PreferenceStore& p) {
+    p.SetString("StageData", R"({"UnlockedStageLevels":[4,0,0],"UnlockedStages":[false,true,true],)"
+                             R"("AdsUnlockedLevels":[{"AdsUnlockedLevels":[2]},{"AdsUnlockedLevels":[]},{"AdsUnlockedLevels":[]}]})");
+    p.SetString("BestVolleys", "not json");
+  });
+  Manager().OpenLevelsMenu(0);
+  Tick(8);
+  // Level 3 was opened by video, so level 2 is not proven cleared and is the next to play.
+  EXPECT_EQ(badges(), "c>c...");
+}
+
+// Losing the window's focus (the Pause key) pauses play as Escape does; with a panel over
+// the level it changes nothing, so coming back never finds a panel closed behind its back.
+TEST_F(Menus, LosingTheFocusPausesPlayWithTheOptionsPanel) {
+  LaunchStages();
+  Tick(5);
+  auto pause = [&] { TickWith(app->GetEngine(), [](Input& in) { in.KeyDown(Key::Pause); }); };
+  pause();
+  EXPECT_TRUE(GC().Paused);
+  EXPECT_TRUE(GC().OptionsMenu->ActiveSelf());
+  EXPECT_FALSE(GC().InGameMenu->ActiveSelf());
+  pause();
+  EXPECT_TRUE(GC().OptionsMenu->ActiveSelf()) << "a second loss leaves the panel open";
+  Named("ResumeButton").GetComponent<Button>()->onClick.Invoke();
+  EXPECT_FALSE(GC().Paused);
+  Manager().OpenLevelsMenu(0);
+  Tick();
+  pause();
+  EXPECT_TRUE(Manager().LevelAndStageMenu->ActiveSelf());
+  EXPECT_FALSE(GC().OptionsMenu->ActiveSelf());
 }
 
 TEST_F(Menus, ClickingAnOpenLevelPlaysItAndClosesTheBrowser) {

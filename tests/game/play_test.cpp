@@ -8,6 +8,9 @@
 #include "engine/platform/recording_device.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/text_label.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_layout.h"
 #include "game/ball/ball.h"
@@ -188,6 +191,14 @@ TEST_F(Play, ALossBurstsTheBricksOnePerFrame) {
   }
   EXPECT_EQ(prev, 0u);
   EXPECT_EQ(GC().Stages[0].UnlockedLevels, 1) << "a loss changes no progress";
+  // It reads unlike a clear; with no Next to offer, Retry stands alone in the middle.
+  const Text& status = *GC().GameEndMenuStatusText;
+  EXPECT_FALSE(status.bold);
+  EXPECT_GT(status.color.r, status.color.g);
+  EXPECT_FALSE(GC().NextLevelBtn->ActiveSelf());
+  EXPECT_EQ(S().Find("RestartButton")->GetComponent<UiRect>()->anchoredPosition.x, 0);
+  EXPECT_EQ(S().Find("EndRecordText")->GetComponent<Text>()->text, "Volleys: 1    Best: -");
+  EXPECT_FALSE(prefs->HasKey("BestVolleys")) << "only a clear sets a best";
 }
 
 TEST_F(Play, AScriptPlaysALevelAndItsSnapshotShowsTheState) {
@@ -227,6 +238,106 @@ TEST_F(Play, ClickingAButtonByNameGoesThroughTheInterface) {
   EXPECT_FALSE(GC().Paused);
   EXPECT_FALSE(GC().OptionsMenu->ActiveSelf());
   EXPECT_FALSE(GC().isPlayerReady) << "a press on a button is not a first tap";
+}
+
+// What the level screen shows about a volley: the launcher counter counts the balls still
+// to fire, then the balls still out; Recall is greyed while it can do nothing; the
+// fast-forward button shows once the volley has flown a while and the pace drops back to
+// normal when the volley ends; a hit brick swells for a moment and settles back.
+TEST_F(Play, TheVolleyIsCountedRecallGreysAndFastForwardEndsWithTheVolley) {
+  SaveMap("m.png", DrawMap({"R..", "9..", "RRR", "...", "...", "...", "...", "...", "..."}, kLegend));
+  WriteCatalogue(OneStage({"m.png"}));  // 50 balls, strong bricks
+  Launch();
+  StartLevel();
+  GameObject* counter = S().Find("LauncherCounter");
+  ASSERT_NE(counter, nullptr);
+  auto count = [&] { return counter->GetComponent<TextLabel>()->text; };
+  auto recall = [&] { return S().Find("TakeAllBallsButton")->GetComponent<Button>(); };
+  Tick();
+  Tick();
+  EXPECT_EQ(count(), "x50");
+  EXPECT_FALSE(recall()->IsInteractable()) << "nothing to recall while aiming";
+  auto text = [&](const char* name) { return S().Find(name)->GetComponent<Text>()->text; };
+  EXPECT_EQ(text("InGameStageText"), "Test");
+
+  // The look's authored size; a pulse swells it.
+  auto bodyOf = [](Brick& b) { return b.GetGameObject().ChildObject(0); };
+  const Vector3 bodyScale = bodyOf(*GC().RemainingBricks[0])->GetTransform().LocalScale();
+  AimAndFire(GC().RemainingBricks[0]->GetTransform().Position());
+  const uint64_t firedAt = S().GetTime().frame;
+  std::vector<std::string> seen;
+  float largest = 0;
+  bool offered = false, resetAtEnd = false;
+  Engine& engine = app->GetEngine();
+  while (GC().WaitForBalls && seen.size() < 5000) {
+    if (seen.empty() || seen.back() != count()) seen.push_back(count());
+    for (size_t i = 0; i < GC().RemainingBricks.Count(); ++i)
+      if (Brick* b = GC().RemainingBricks[i].Get())
+        largest = std::max(largest, bodyOf(*b)->GetTransform().LocalScale().x / bodyScale.x);
+    EXPECT_TRUE(recall()->IsInteractable());
+    if (!offered && S().Find("FastForwardButton")) {
+      offered = true;
+      EXPECT_GE(S().GetTime().frame - firedAt, 3u * 60) << "only a volley that has flown a while is offered it";
+      ClickElement(engine, "FastForwardButton");
+      EXPECT_EQ(engine.TicksPerFrame(), 2);
+      ClickElement(engine, "FastForwardButton");
+      EXPECT_EQ(engine.TicksPerFrame(), 3);
+      EXPECT_EQ(text("FastForwardText"), "3x");
+    }
+    Tick();
+  }
+  Tick();
+  resetAtEnd = engine.TicksPerFrame() == 1 && !S().Find("FastForwardButton");
+  ASSERT_GE(seen.size(), 51u);
+  for (int i = 0; i < 49; ++i) EXPECT_EQ(seen[i], "x" + std::to_string(49 - i)) << "the balls still to fire";
+  int lastOut = 51;
+  for (size_t i = 49; i < seen.size(); ++i) {
+    ASSERT_TRUE(seen[i].ends_with(" out")) << seen[i];
+    const int out = std::stoi(seen[i]);
+    EXPECT_LT(out, lastOut) << "then the balls still out, down to the last";
+    lastOut = out;
+  }
+  EXPECT_TRUE(offered);
+  EXPECT_TRUE(resetAtEnd) << "fast-forward ends with the volley";
+  EXPECT_EQ(count(), "x50");
+  EXPECT_FALSE(recall()->IsInteractable());
+  EXPECT_GT(largest, 1.05f) << "a hit brick pulsed";
+  Tick(20);
+  for (size_t i = 0; i < GC().RemainingBricks.Count(); ++i)
+    EXPECT_EQ(bodyOf(*GC().RemainingBricks[i])->GetTransform().LocalScale(), bodyScale) << "and settled back";
+}
+
+// A clear keeps the fewest volleys for the level under its own key, beside the progress
+// record, and the end panel says this attempt's count and the best.
+TEST_F(Play, AClearKeepsTheBestVolleysAndTheEndPanelShowsThem) {
+  SaveMap("m.png", DrawMap({"R..", "5..", ".R.", "...", "...", "...", "...", "...", "..."}, kLegend));
+  WriteCatalogue(OneStage({"m.png", "m.png"}, ",\"DamageMin\":4"));
+  struct Case {
+    std::string storedBefore;  // "": no key
+    std::string storedAfter, line;
+  } cases[] = {
+      {"", R"({"0/0":1})", "Volleys: 1    Best: 1"},
+      {R"({"0/0":5,"0/1":2})", R"({"0/0":1,"0/1":2})", "Volleys: 1    New best!"},
+      {R"({"0/0":1})", R"({"0/0":1})", "Volleys: 1    Best: 1"},
+      {"[1,2]", R"({"0/0":1})", "Volleys: 1    Best: 1"},  // unreadable: as if none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.storedBefore);
+    app.reset();
+    Launch(c.storedBefore.empty() ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"BestVolleys", c.storedBefore}});
+    StartLevel();
+    AimAndFire(GC().RemainingBricks[0]->GetTransform().Position());
+    TickUntil([&] { return GC().GameEndMenu->ActiveSelf(); }, 600);
+    Tick();
+    ASSERT_EQ(GC().GameEndMenuStatusText->text, "Clear!");
+    EXPECT_EQ(prefs->GetString("BestVolleys"), c.storedAfter);
+    EXPECT_EQ(S().Find("EndRecordText")->GetComponent<Text>()->text, c.line);
+    EXPECT_EQ(prefs->GetString("StageData"),
+              R"({"UnlockedStageLevels":[2],"UnlockedStages":[false],"AdsUnlockedLevels":[{"AdsUnlockedLevels":[]}]})")
+        << "the progress record is as without bests";
+    EXPECT_TRUE(GC().GameEndMenuStatusText->bold);
+    EXPECT_GT(GC().GameEndMenuStatusText->color.g, GC().GameEndMenuStatusText->color.r) << "a clear reads green";
+  }
 }
 
 }  // namespace

@@ -60,6 +60,32 @@ TEST_F(Progress, AStoredRecordReplacesOnlyTheProgressFields) {
   EXPECT_EQ(st[1].Levels.size(), 5u);
 }
 
+TEST_F(Progress, ASaveKeepsProgressAnotherCopySavedMeanwhile) {
+  LaunchThreeStages();
+  // Another copy of the game on the same store got further in stage A, opened stage C, and
+  // opened level 2 of stage B by video; this copy still holds what it loaded.
+  prefs->SetString("StageData", R"({"UnlockedStageLevels":[5,0,1],"UnlockedStages":[false,false,false],"AdsUnlockedLevels":[{"AdsUnlockedLevels":[]},{"AdsUnlockedLevels":[2,4]},{"AdsUnlockedLevels":[]}]})");
+  GC().Stages[1].UnlockedLevels = 2;  // this copy got further in stage B
+  Manager().SaveStageData();
+  EXPECT_EQ(prefs->GetString("StageData"),
+            R"({"UnlockedStageLevels":[5,2,1],"UnlockedStages":[false,false,false],"AdsUnlockedLevels":[{"AdsUnlockedLevels":[]},{"AdsUnlockedLevels":[4,2]},{"AdsUnlockedLevels":[]}]})");
+
+  // A stored record that cannot be read, or of fewer stages, gives way to this copy's.
+  struct Case {
+    const char* stored;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"{\"UnlockedStageLevels\":[9,", R"({"UnlockedStageLevels":[3,2,0],"UnlockedStages":[false,false,true],"AdsUnlockedLevels":[{"AdsUnlockedLevels":[]},{"AdsUnlockedLevels":[4]},{"AdsUnlockedLevels":[]}]})"},
+      {R"({"UnlockedStageLevels":[4],"UnlockedStages":[],"AdsUnlockedLevels":[]})", R"({"UnlockedStageLevels":[4,2,0],"UnlockedStages":[false,false,true],"AdsUnlockedLevels":[{"AdsUnlockedLevels":[]},{"AdsUnlockedLevels":[4]},{"AdsUnlockedLevels":[]}]})"},
+  };
+  for (const Case& c : cases) {
+    prefs->SetString("StageData", c.stored);
+    Manager().SaveStageData();
+    EXPECT_EQ(prefs->GetString("StageData"), c.saved) << c.stored;
+  }
+}
+
 TEST_F(Progress, AnUnreadableRecordIsKeptAsideNotLost) {
   const std::string broken = "{\"UnlockedStageLevels\":[4,";
   LaunchThreeStages({{"StageData", broken}});

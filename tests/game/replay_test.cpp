@@ -24,11 +24,7 @@ class Replay : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    PinGlDriver();
-    std::string error;
-    GlWindowOptions probe;
-    probe.visible = false;
-    if (!GlWindow::Create(probe, &error)) GTEST_SKIP() << "no GL window on this machine: " << error;
+    if (std::string why = WhyNoGlWindow(); !why.empty()) GTEST_SKIP() << "no GL window on this machine: " << why;
   }
 
   nlohmann::json ReplayHeadless(const std::filesystem::path& script, const std::string& name) {
@@ -111,6 +107,71 @@ TEST_F(Replay, AWindowSessionRecordedThenReplayedTwiceHeadlessEndsInTheSameState
   // Everything, the console included: the game's own lines come out the same in both.
   EXPECT_EQ(first, recorded) << "replay:\n" << first.dump() << "\nrecorded:\n" << recorded.dump();
   EXPECT_EQ(second, first);
+}
+
+// Fast-forward runs whole ticks per drawn frame and nothing else: a bot level played with it
+// held at 2x then 3x ends in exactly the state of the same level at normal speed, and the
+// recorded session (its button presses included) replays headless to that state too.
+TEST_F(Replay, FastForwardGivesTheSameLevelAsNormalSpeedAndReplaysAlike) {
+  SaveMap("a.png", DrawMap({"9999", "RBRB", "5955", "R.B.", "....", "....", "....", "...."}, kLegend));
+  WriteCatalogue(OneStage({"a.png"}, ",\"DamageMin\":4"));
+
+  struct Played {
+    nlohmann::json state;
+    long ticks = 0, drawn = 0, fastFrames = 0;
+  };
+  auto play = [&](bool fastForward, const std::filesystem::path& recordTo) {
+    app.reset();
+    ClearConsole();
+    Launch();
+    Played p;
+    InputRecorder recorder(recordTo);
+    EXPECT_TRUE(recorder.IsOpen());
+    BotOptions bo;
+    std::ostringstream botOut;
+    bo.out = &botOut;
+    bo.levels = 1;
+    bo.recallAfter = 100;  // never: the volleys play out at whatever speed
+    Bot bot(app->GetEngine(), bo);
+    Engine& engine = app->GetEngine();
+    bool release = false;
+    Rect at;
+    WindowOptions w;
+    w.width = kWidth;
+    w.height = kHeight;
+    w.frames = 20000;
+    w.onTickInput = [&](Engine& e, Input& in) {
+      ++p.ticks;
+      if (release) {
+        in.PointerUpAt({at.x + at.width / 2, at.y + at.height / 2});
+        release = false;
+      } else if (GameObject* b = e.GetScene().Find("FastForwardButton"); fastForward && b && e.TicksPerFrame() < 3) {
+        at = ScreenRect(*b, kWidth, kHeight);
+        in.PointerDownAt({at.x + at.width / 2, at.y + at.height / 2});
+        release = true;
+      }
+      bot.Feed(in);
+      recorder.Record(in);
+    };
+    w.onFrame = [&](Engine& e) {
+      ++p.drawn;
+      if (e.TicksPerFrame() == 3) ++p.fastFrames;
+    };
+    EXPECT_EQ(RunWindowed(engine, w), 0);
+    EXPECT_EQ(bot.Results().size(), 1u) << botOut.str();
+    EXPECT_TRUE(bot.Problems().empty()) << botOut.str();
+    p.state = nlohmann::json::parse(GameSnapshot(engine));
+    return p;
+  };
+
+  const Played normal = play(false, dir / "normal.txt");
+  const Played fast = play(true, dir / "fast.txt");
+  EXPECT_EQ(normal.drawn, normal.ticks);
+  EXPECT_GT(fast.fastFrames, 30) << "the volleys were watched at 3x";
+  EXPECT_LT(fast.drawn, fast.ticks);
+  EXPECT_EQ(fast.ticks, normal.ticks);
+  EXPECT_EQ(fast.state, normal.state) << "fast:\n" << fast.state.dump() << "\nnormal:\n" << normal.state.dump();
+  EXPECT_EQ(ReplayHeadless(dir / "fast.txt", "fast_replay"), fast.state);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // Authored numbers the game's 32-bit arithmetic cannot take are refused when the catalogue
 // is read, with a line saying so; numbers at the limits are kept.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+
+#include "engine/core/log.h"
 
 #include "game/progress/stage_catalogue.h"
 
@@ -69,6 +74,55 @@ TEST(CatalogueNumbers, APaddingWiderThanAnyMapIsRefused) {
   ASSERT_EQ(cat.stages.at(0).Levels.size(), 2u);
   EXPECT_EQ(cat.stages[0].Levels[0].AllSidePadding, 0);
   EXPECT_EQ(cat.stages[0].Levels[1].AllSidePadding, 1000);
+}
+
+}  // namespace
+}  // namespace bv
+
+namespace bv {
+namespace {
+
+// Level images are decoded when a level is built, not when the catalogue opens; a file that
+// is missing, is no PNG or is larger than a level can be is still reported at once, from its
+// header; one whose body turns out unreadable, when it is looked at.
+TEST(CatalogueImages, AreDecodedWhenFirstLookedAtAndOnceForEveryCopy) {
+  const auto dir = std::filesystem::temp_directory_path() / ("bv_lazy_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string err;
+  ASSERT_TRUE(SavePng(Image::FromRgba8(2, 3, std::vector<uint8_t>(24, 255)), dir / "good.png", &err)) << err;
+  // A sound header over a cut-off body.
+  std::filesystem::copy_file(dir / "good.png", dir / "bad.png");
+  std::filesystem::resize_file(dir / "bad.png", 40);
+  std::ofstream(dir / "text.png") << "not a picture";
+  ASSERT_TRUE(SavePng(Image::FromRgba8(300, 1, std::vector<uint8_t>(1200, 255)), dir / "wide.png", &err)) << err;
+  StageCatalogue cat = ParseStageCatalogue(
+      R"({"stages":[{"Levels":[{"LevelMap":"good.png"},{"LevelMap":"bad.png"},{"LevelMap":"gone.png"},)"
+      R"({"LevelMap":"text.png"},{"LevelMap":"wide.png"}]}]})",
+      dir, "stages.json");
+  ASSERT_EQ(cat.problems.size(), 3u);
+  EXPECT_NE(cat.problems[0].find("level 3: LevelMap: "), std::string::npos) << cat.problems[0];
+  EXPECT_NE(cat.problems[1].find("level 4: LevelMap: " + (dir / "text.png").string() + ": not a PNG"),
+            std::string::npos)
+      << cat.problems[1];
+  EXPECT_NE(cat.problems[2].find("300x1 pixels, larger than the 256 allowed"), std::string::npos) << cat.problems[2];
+  const std::vector<GameLevel> copy = cat.stages[0].Levels;  // as the game keeps its own
+
+  // Redrawn after the catalogue opened: what is decoded is what the file holds when looked at.
+  ASSERT_TRUE(SavePng(Image::FromRgba8(5, 1, std::vector<uint8_t>(20, 255)), dir / "good.png", &err)) << err;
+  ClearEngineLines();
+  ASSERT_TRUE(copy[0].LevelMap);
+  EXPECT_EQ(copy[0].LevelMap->Width(), 5);
+  std::filesystem::remove(dir / "good.png");
+  EXPECT_EQ(cat.stages[0].Levels[0].LevelMap.get(), copy[0].LevelMap.get()) << "one decode for both copies";
+  EXPECT_TRUE(EngineLines().empty());
+
+  EXPECT_FALSE(copy[1].LevelMap);
+  EXPECT_FALSE(copy[1].LevelMap);
+  ASSERT_EQ(EngineLines().size(), 1u) << "one line, the first time";
+  EXPECT_NE(EngineLines()[0].find("stages.json: stage 1, level 2: LevelMap: "), std::string::npos)
+      << EngineLines()[0];
+  EXPECT_FALSE(copy[2].LevelMap);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

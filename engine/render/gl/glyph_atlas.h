@@ -37,7 +37,9 @@ struct TextLayout {
 
 class GlyphAtlas {
  public:
-  static constexpr int kSize = 2048;
+  // The game's texts take about 2048x120 texels at 720x1280 and 2048x250 at 1440x2560 over
+  // menus, panels and play; this holds twice the larger, and starts over when it fills up.
+  static constexpr int kSize = 1024;
 
   // Opens the faces lazily; a font that cannot be opened logs one line and draws nothing.
   GlyphAtlas(std::string regularFontPath, std::string boldFontPath);

@@ -46,11 +46,7 @@ class QuitAfter : public Cloneable<QuitAfter, Behaviour> {
 class WindowRun : public testing::Test {
  protected:
   void SetUp() override {
-    test::PinGlDriver();
-    std::string error;
-    GlWindowOptions probe;
-    probe.visible = false;
-    if (!GlWindow::Create(probe, &error)) GTEST_SKIP() << "no GL window on this machine: " << error;
+    if (std::string why = test::WhyNoGlWindow(); !why.empty()) GTEST_SKIP() << "no GL window on this machine: " << why;
     ClearEngineLines();
   }
 };
@@ -62,11 +58,15 @@ TEST_F(WindowRun, ScreenshotRunDrawsTheGivenNumberOfTicksAndWritesTheLastFrame) 
   o.frames = 3;
   o.screenshotPath = TempPath("shot.png").string();
   int drawn = 0;
-  o.onFrame = [&](Engine&) { ++drawn; };
+  bool drawsFrames = false;
+  o.onFrame = [&](Engine& e) { ++drawn, drawsFrames = e.GetScene().DrawsFrames(); };
+  EXPECT_FALSE(engine.GetScene().DrawsFrames()) << "headless until a renderer is installed";
   int rc = RunWindowed(engine, o);
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(engine.GetScene().GetTime().frame, 3u);
   EXPECT_EQ(drawn, 3);
+  EXPECT_TRUE(drawsFrames);
+  EXPECT_FALSE(engine.GetScene().DrawsFrames());
   EXPECT_EQ(engine.Renderer(), nullptr) << "the GL renderer goes with its context";
 
   ImageLoadResult png = LoadPng(o.screenshotPath);
@@ -160,6 +160,52 @@ TEST_F(WindowRun, RealTimeRunEndsWhenTheGameQuits) {
   EXPECT_GE(seconds, 11 * kTickSeconds);
   EXPECT_GE(drawn, 12 / 5);
   EXPECT_LE(drawn, 12);
+}
+
+// The window's own keys: F11 and Alt+Enter switch fullscreen and never reach the game;
+// the place handed back at the end says fullscreen or not, and where the window was while
+// it was not. Losing the focus reaches the game as the Pause key.
+TEST_F(WindowRun, FullscreenKeysToggleTheWindowAndFocusLossSendsPause) {
+  Engine engine;
+  RedCubeScene(engine.GetScene());
+  WindowOptions o;
+  o.frames = 8;
+  o.placement = WindowPlacement{{30, 40, 360, 640}, false};
+  std::vector<WindowPlacement> seen;
+  std::vector<bool> returns, pauses;
+  o.onTickInput = [&](Engine&, Input& in) {
+    returns.push_back(in.KeyWentDown(Key::Return));
+    pauses.push_back(in.KeyWentDown(Key::Pause));
+  };
+  auto key = [](SDL_Keycode k, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  };
+  o.onFrame = [&](Engine& e) {
+    const uint64_t f = e.GetScene().GetTime().frame;
+    if (f == 1) key(SDLK_F11, KMOD_NONE);
+    if (f == 3) key(SDLK_RETURN, KMOD_LALT);
+    if (f == 5) {
+      key(SDLK_F11, KMOD_NONE);
+      SDL_Event lost{};
+      lost.type = SDL_WINDOWEVENT;
+      lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+      SDL_PushEvent(&lost);
+    }
+    if (f == 6) key(SDLK_RETURN, KMOD_NONE);
+  };
+  o.onPlacement = [&](const WindowPlacement& p) { seen.push_back(p); };
+  ASSERT_EQ(RunWindowed(engine, o), 0);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].fullscreen) << "F11, Alt+Enter, F11: fullscreen";
+  EXPECT_EQ(seen[0].area.width, 360) << "the windowed size, not the screen's";
+  EXPECT_EQ(seen[0].area.height, 640);
+  EXPECT_EQ(returns, (std::vector<bool>{false, false, false, false, false, false, true, false}))
+      << "only the plain Return reaches the game";
+  EXPECT_EQ(pauses, (std::vector<bool>{false, false, false, false, false, true, false, false}));
 }
 
 }  // namespace

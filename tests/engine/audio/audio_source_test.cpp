@@ -60,6 +60,17 @@ TEST_P(AudioSources, PlayLastsTheClipsDurationInGameTime) {
   EXPECT_EQ(s.PlayCount(), 1);
 }
 
+TEST_P(AudioSources, ALoopingSourcePlaysUntilStopped) {
+  AudioSource& s = NewSource("music", 6);
+  s.loop = true;
+  s.Play();
+  Tick(scene_, 20);
+  EXPECT_TRUE(s.IsPlaying()) << "past three lengths of its clip";
+  EXPECT_EQ(s.PlayCount(), 1) << "one start, not one per pass";
+  s.Stop();
+  EXPECT_FALSE(s.IsPlaying());
+}
+
 TEST_P(AudioSources, PlayWhilePlayingRestartsFromTheBeginning) {
   AudioSource& s = NewSource("pop", 6);
   s.Play();

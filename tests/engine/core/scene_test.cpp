@@ -121,6 +121,64 @@ TEST_F(SceneTest, AComponentEnabledDuringTheUpdatesWaitsForTheNextFrame) {
   EXPECT_EQ(journal.back(), "panel:Update");
 }
 
+TEST_F(SceneTest, UpdatesFollowCreationOrderHoweverComponentsJoinAndLeave) {
+  Recorder& a = Spawn("a");
+  Recorder& b = Spawn("b");
+  Spawn("c");
+  Tick(scene);
+  scene.Destroy(&b.GetGameObject());
+  Tick(scene);
+  Spawn("d");
+  // Joins the first object after later objects exist: still updated before them.
+  Recorder& late = a.GetGameObject().AddComponent<Recorder>();
+  late.journal = &journal;
+  late.tag = "a2";
+  GameObject& tmpl = scene.CreateTemplate("e");
+  tmpl.AddComponent<Recorder>().journal = &journal;
+  scene.CreateTemplateChild(tmpl, "e child").AddComponent<Recorder>().journal = &journal;
+  GameObject& e = scene.Instantiate(tmpl);
+  e.GetComponent<Recorder>()->tag = "e";
+  e.ChildObject(0)->GetComponent<Recorder>()->tag = "e child";
+  Tick(scene);
+  journal.clear();
+  Tick(scene);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:Update", "a2:Update", "c:Update", "d:Update", "e:Update",
+                                               "e child:Update"}));
+}
+
+// The update pass skips types that keep Component's empty Update.
+class Still : public Cloneable<Still, Behaviour> {};
+class Louder : public Cloneable<Louder, Recorder> {};
+
+TEST(ComponentTest, HasUpdateTellsTypesWithTheirOwnUpdateOrAnInheritedOne) {
+  EXPECT_FALSE(Still().HasUpdate());
+  EXPECT_TRUE(Recorder().HasUpdate());
+  EXPECT_TRUE(Louder().HasUpdate()) << "inherited from a base that has one";
+}
+
+// Keeps the recorder of its own object, as the ball keeps its body and collider.
+class Keeper : public Cloneable<Keeper, Behaviour> {
+ public:
+  SiblingComponent<Recorder> recorder;
+};
+
+TEST_F(SceneTest, AKeptSiblingComponentIsTheCopysOwnInACopy) {
+  GameObject& tmpl = scene.CreateTemplate("ball");
+  Keeper& proto = tmpl.AddComponent<Keeper>();
+  Recorder& protoRecorder = tmpl.AddComponent<Recorder>();
+  ASSERT_EQ(proto.recorder.Get(proto), &protoRecorder);
+  GameObject& copy = scene.Instantiate(tmpl);
+  Keeper& holder = *copy.GetComponent<Keeper>();
+  EXPECT_EQ(holder.recorder.Get(holder), copy.GetComponent<Recorder>());
+
+  // Not found yet is not remembered: a component added later is found then.
+  GameObject& bare = scene.CreateObject("bare");
+  Keeper& lonely = bare.AddComponent<Keeper>();
+  EXPECT_EQ(lonely.recorder.Get(lonely), nullptr);
+  Recorder& added = bare.AddComponent<Recorder>();
+  EXPECT_EQ(lonely.recorder.Get(lonely), &added);
+}
+
 TEST_F(SceneTest, TemplatesAreDeepCopiedWithFieldsAndNeverFound) {
   GameObject& tmpl = scene.CreateTemplate("brick");
   tmpl.SetTag("Bricks");

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <climits>
 #include <cmath>
@@ -343,6 +346,167 @@ TEST_F(SqlitePreferenceStoreTest, UnwritablePlaceFallsBackToMemory) {
     EXPECT_FALSE(fs::exists(file.string() + ".corrupt-1"));
   }
   EXPECT_EQ(ReadFile(folder_.Path() / "a file"), "not a folder");
+}
+
+// ---- Two processes on one store ----
+
+// Joins the stored text and this run's with a separator, so a test sees which stored text
+// the merge was given.
+std::string JoinMerge(const std::string* stored, std::string_view mine) {
+  return (stored ? *stored : std::string("(none)")) + "+" + std::string(mine);
+}
+
+TEST_F(SqlitePreferenceStoreTest, MergeReadsWhatTheFileHoldsNowNotWhatWasLoaded) {
+  auto first = SqlitePreferenceStore::Open(File());
+  auto second = SqlitePreferenceStore::Open(File());
+  first->MergeString("record", "a", JoinMerge);
+  EXPECT_EQ(first->GetString("record"), "(none)+a");
+  // `second` loaded before `first` wrote; its merge still sees that write.
+  second->MergeString("record", "b", JoinMerge);
+  EXPECT_EQ(second->GetString("record"), "(none)+a+b");
+  EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetString("record"), "(none)+a+b");
+  // A key of another type is no text to merge with.
+  second->SetInt("number", 3);
+  second->MergeString("number", "c", JoinMerge);
+  EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetString("number"), "(none)+c");
+  EXPECT_TRUE(EngineLines().empty());
+}
+
+// Another connection that holds the write lock, as a second program would.
+class WriteLock {
+ public:
+  explicit WriteLock(const fs::path& file) {
+    sqlite3_open(file.c_str(), &db_);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~WriteLock() { Release(); }
+  void Release() {
+    if (!db_) return;
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+TEST_F(SqlitePreferenceStoreTest, WritesThatFindTheFileLockedAreKeptAndLandOnceItFrees) {
+  auto store = SqlitePreferenceStore::Open(File());
+  store->SetInt("stage", 1);
+  WriteLock lock(File());
+
+  for (int n = 2; n <= 10; ++n) store->SetInt("stage", n);
+  store->SetString("name", "x");
+  store->MergeString("record", "a", JoinMerge);
+  EXPECT_EQ(store->GetInt("stage"), 10);
+  EXPECT_EQ(store->PendingWrites(), 3u) << "one waiting write per key";
+  ASSERT_EQ(EngineLines().size(), 1u);
+  EXPECT_NE(EngineLines()[0].find(File().string() + " is locked"), std::string::npos) << EngineLines()[0];
+
+  // Once the lock is gone, the next write brings the file up to date, in order.
+  lock.Release();
+  store->SetFloat("Volume", 0.5f);
+  EXPECT_EQ(store->PendingWrites(), 0u);
+  auto reread = SqlitePreferenceStore::Open(File());
+  EXPECT_EQ(reread->GetInt("stage"), 10);
+  EXPECT_EQ(reread->GetString("name"), "x");
+  EXPECT_EQ(reread->GetString("record"), "(none)+a");
+  EXPECT_EQ(reread->GetFloat("Volume"), 0.5f);
+  EXPECT_EQ(EngineLines().size(), 1u);
+}
+
+TEST_F(SqlitePreferenceStoreTest, WritesStillLockedAtCloseAreTriedOnceMoreThenReported) {
+  {
+    auto store = SqlitePreferenceStore::Open(File());
+    store->SetInt("stage", 1);
+    WriteLock lock(File());
+    store->SetInt("stage", 2);
+    store->DeleteAll();
+    store->SetInt("level", 5);
+    ASSERT_EQ(store->PendingWrites(), 2u);
+    lock.Release();
+  }  // the close writes them
+  auto reread = SqlitePreferenceStore::Open(File());
+  EXPECT_FALSE(reread->HasKey("stage"));
+  EXPECT_EQ(reread->GetInt("level"), 5);
+
+  {
+    auto store = SqlitePreferenceStore::Open(File());
+    WriteLock lock(File());
+    store->SetInt("level", 6);
+    ClearEngineLines();
+    store.reset();
+    ASSERT_EQ(EngineLines().size(), 1u);
+    EXPECT_NE(EngineLines()[0].find("could not be saved"), std::string::npos) << EngineLines()[0];
+  }
+  EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetInt("level"), 5) << "what the file held is kept";
+}
+
+// ---- Stores this user may not change ----
+
+// Runs `body` in a child process as an unprivileged user (root may read any file, so the
+// checks on rights mean nothing as root); returns the child's exit status. The body reports
+// failures through its exit code; gtest assertions in it reach this process only that way.
+int AsUnprivilegedUser(const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    SetLogEcho(false);
+    ClearEngineLines();
+    int rc = body();
+    for (const std::string& line : EngineLines()) std::fprintf(stderr, "child logged: %s\n", line.c_str());
+    _exit(rc);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST_F(SqlitePreferenceStoreTest, AStoreWithoutRightsIsLeftAloneAndAReadOnlyOneIsRead) {
+  {
+    auto store = SqlitePreferenceStore::Open(File());
+    store->SetInt("LatestOpenedLevel", 6);
+  }
+  const std::string bytes = ReadFile(File());
+  fs::permissions(folder_.Path(), fs::perms::all);  // the unprivileged user may enter
+
+  struct Case {
+    const char* name;
+    fs::perms file, folder;
+    int level;             // what the store reads; 0 when it could not be read
+    const char* message;   // a part of the one line it logs
+  };
+  const Case cases[] = {
+      {"no rights to the file", fs::perms::none, fs::perms::all, 0, "permission denied"},
+      {"a read-only file", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+       fs::perms::all, 6, "can be read but not written"},
+      {"a read-only folder", fs::perms::all, fs::perms::owner_read | fs::perms::owner_exec |
+       fs::perms::others_read | fs::perms::others_exec, 6, "can be read but not written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case starts from the store file alone, as a closed store leaves it.
+    for (const char* journal : {"-wal", "-shm"}) fs::remove(File().string() + journal);
+    fs::permissions(File(), c.file);
+    fs::permissions(folder_.Path(), c.folder);
+    int rc = AsUnprivilegedUser([&] {
+      auto store = SqlitePreferenceStore::Open(File());
+      if (store->IsPersistent()) return 1;
+      if (store->GetInt("LatestOpenedLevel") != c.level) return 2;
+      store->SetInt("LatestOpenedLevel", 7);  // kept for the run, and no second message
+      if (store->GetInt("LatestOpenedLevel") != 7) return 3;
+      if (EngineLines().size() != 1) return 4;
+      const std::string& line = EngineLines()[0];
+      if (line.find(File().string()) == std::string::npos || line.find(c.message) == std::string::npos) return 5;
+      return 0;
+    });
+    fs::permissions(folder_.Path(), fs::perms::all);
+    fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(rc, 0);
+    EXPECT_FALSE(fs::exists(Aside(1))) << "nothing was moved aside";
+    EXPECT_TRUE(ReadFile(File()) == bytes) << "the store was not changed";
+  }
 }
 
 // ---- The data folder ----

@@ -16,6 +16,7 @@ float OffRay(const Ray& r, Vector3 p) {
 struct Pose {
   Vector3 position, target;
   float fov;
+  float minAspect = 0;
 };
 
 TEST(Camera, ScreenAndWorldPointsRoundTrip) {
@@ -23,6 +24,7 @@ TEST(Camera, ScreenAndWorldPointsRoundTrip) {
       {{0, 14, -9}, {0, 0, 1}, 60},     // the game's view: above and behind the field
       {{3, 2, 5}, {-4, 0.5f, 12}, 40},  // off-centre, turned, narrow lens
       {{0, 20, 0.01f}, {0, 0, 0}, 90},  // almost straight down
+      {{0, 14, -9}, {0, 0, 1}, 50, 9.0f / 16},  // widens on screens narrower than 9:16
   };
   const int sizes[][2] = {{720, 1280}, {1080, 1920}, {1280, 720}, {97, 211}};
   const Vector3 offsets[] = {{0, 0, 0}, {2, 0.5f, 1}, {-1.5f, 0, -1}, {0.5f, 1.5f, 2}};
@@ -30,6 +32,7 @@ TEST(Camera, ScreenAndWorldPointsRoundTrip) {
     Scene scene;
     Camera& cam = test::AddCamera(scene, pose.position, pose.target);
     cam.fieldOfView = pose.fov;
+    cam.minAspect = pose.minAspect;
     for (auto [w, h] : sizes) {
       SCOPED_TRACE(testing::Message() << "camera at " << pose.position.x << "," << pose.position.y << ","
                                       << pose.position.z << " screen " << w << "x" << h);
@@ -57,6 +60,29 @@ TEST(Camera, ScreenAndWorldPointsRoundTrip) {
       }
     }
   }
+}
+
+// A portrait scene framed for 9:16 keeps its sides on a taller phone and its height on a
+// wider screen: the same world points sit at the same place within the central 9:16 area.
+TEST(Camera, MinAspectKeepsTheReferenceFrameInsideEveryScreen) {
+  Scene scene;
+  Camera& cam = test::AddCamera(scene, {0, 21.5f, -9.5f}, {0, 0, 0.6f});
+  cam.fieldOfView = 50;
+  cam.minAspect = 9.0f / 16;
+  const Vector3 edge{4.5f, 0.5f, -6};  // a field corner near the screen's side
+  const Vector3 ref = cam.WorldToScreenPoint(edge, 720, 1280);
+  ASSERT_GT(ref.x, 0);
+  ASSERT_LT(ref.x, 720);
+  for (auto [w, h] : {std::pair{1080, 2340}, {360, 800}, {1280, 720}, {720, 1280}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    // The central area of the 9:16 shape that fits this screen.
+    const float boxH = std::min(float(h), float(w) * 16 / 9), boxW = boxH * 9 / 16;
+    const Vector3 s = cam.WorldToScreenPoint(edge, w, h);
+    EXPECT_NEAR((s.x - (w - boxW) / 2) / boxW, ref.x / 720, 1e-3f);
+    EXPECT_NEAR((s.y - (h - boxH) / 2) / boxH, ref.y / 1280, 1e-3f);
+  }
+  cam.minAspect = 0;  // without it a tall phone crops the sides
+  EXPECT_GT(cam.WorldToScreenPoint(edge, 1080, 2340).x, 1080);
 }
 
 TEST(Camera, ScreenCentreLooksForwardAndTopOfScreenIsUp) {

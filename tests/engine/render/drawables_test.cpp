@@ -75,6 +75,22 @@ TEST(LineRenderer, PointsAreOffsetsFromTheObjectPositionUnlessInWorldSpace) {
   EXPECT_EQ(line.PositionCount(), 1);
 }
 
+TEST(TrailRenderer, RecordsNothingInASceneThatIsNeverDrawn) {
+  Scene scene;
+  scene.SetDrawsFrames(false);  // as an engine without a renderer says
+  GameObject& ball = scene.CreateObject("ball");
+  TrailRenderer& trail = ball.AddComponent<TrailRenderer>();
+  for (int i = 0; i < 5; ++i) {
+    ball.GetTransform().SetPosition({0, 0, float(i)});
+    test::Tick(scene);
+  }
+  EXPECT_TRUE(trail.Points().empty());
+  scene.SetDrawsFrames(true);
+  ball.GetTransform().SetPosition({0, 0, 9});
+  test::Tick(scene);
+  EXPECT_EQ(trail.Points().size(), 1u) << "recorded again once frames are drawn";
+}
+
 TEST(TrailRenderer, KeepsPositionsForItsTimeAndRestartsEmptyWhenReenabled) {
   Scene scene;
   GameObject& ball = scene.CreateObject("ball");

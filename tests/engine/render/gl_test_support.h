@@ -2,6 +2,10 @@
 // For tests that open GL windows.
 #include <dlfcn.h>
 
+#include <string>
+
+#include "engine/render/gl/gl_window.h"
+
 namespace bv::test {
 
 // Mesa keeps allocations in globals of its driver and leaks a little each time an EGL or GLX
@@ -15,6 +19,16 @@ inline void PinGlDriver() {
     return true;
   }();
   (void)pinned;
+}
+
+// Empty when a GL window opens on this machine; else what failed, for the test to skip on.
+inline std::string WhyNoGlWindow() {
+  PinGlDriver();
+  std::string error;
+  GlWindowOptions probe;
+  probe.visible = false;
+  if (GlWindow::Create(probe, &error)) return {};
+  return error.empty() ? std::string("no window") : error;
 }
 
 }  // namespace bv::test

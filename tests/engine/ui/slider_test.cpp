@@ -48,10 +48,11 @@ TEST_F(SliderTest, SetValueClampsIntoTheRangeAndRaisesOnlyOnChange) {
   EXPECT_EQ(raised.size(), 3u);
 }
 
+// The knob (20 wide) keeps inside the track: its centre travels over 110..490.
 TEST_F(SliderTest, PressAndDragSetTheValueAlongTheRect) {
-  Down(200, 120);  // a quarter of the way
+  Down(205, 120);  // a quarter of the way
   EXPECT_FLOAT_EQ(slider->Value(), 0.25f);
-  MoveTo(400, 120);
+  MoveTo(395, 120);
   EXPECT_FLOAT_EQ(slider->Value(), 0.75f);
   MoveTo(900, 900);  // far outside: clamps, the drag keeps going
   EXPECT_FLOAT_EQ(slider->Value(), 1);
@@ -64,9 +65,23 @@ TEST_F(SliderTest, PressAndDragSetTheValueAlongTheRect) {
 TEST_F(SliderTest, FillAndHandleFollowTheValue) {
   slider->SetValue(0.25f);
   EXPECT_EQ(ScreenRectOf(fill->GetGameObject()), (Rect{100, 100, 100, 40}));
-  EXPECT_EQ(ScreenRectOf(handle->GetGameObject()), (Rect{190, 100, 20, 40}));
+  EXPECT_EQ(ScreenRectOf(handle->GetGameObject()), (Rect{195, 100, 20, 40}));
+  // The knob is centred on its value and stays inside the track at both ends.
+  slider->SetValueWithoutNotify(0);
+  EXPECT_EQ(ScreenRectOf(handle->GetGameObject()), (Rect{100, 100, 20, 40}));
   slider->SetValueWithoutNotify(1);
   EXPECT_EQ(ScreenRectOf(fill->GetGameObject()), (Rect{100, 100, 400, 40}));
+  EXPECT_EQ(ScreenRectOf(handle->GetGameObject()), (Rect{480, 100, 20, 40}));
+}
+
+TEST_F(SliderTest, APressOnTheKnobMovesItToThePressAndItsCentreKeepsTheValue) {
+  slider->SetValueWithoutNotify(0.5f);  // knob over 290..310
+  Down(300, 120);
+  Up(300, 120);
+  EXPECT_FLOAT_EQ(slider->Value(), 0.5f);
+  Down(309, 120);  // its right half
+  Up(309, 120);
+  EXPECT_FLOAT_EQ(slider->Value(), 199.0f / 380);
 }
 
 }  // namespace
