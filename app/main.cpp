@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
   if (!game.Start()) return 1;
   bv::BotOptions botOptions;
   botOptions.levels = o.levels;
+  botOptions.attemptsPerLevel = static_cast<int>(o.attempts);
+  botOptions.seed = static_cast<uint64_t>(o.seed);
+  if (o.player == "casual") botOptions.skill = bv::BotSkill::Casual;
+  if (o.player == "good") botOptions.skill = bv::BotSkill::Good;
   if (o.headless && o.bot) return bv::RunBotHeadless(game.GetEngine(), botOptions, o.width, o.height);
   if (o.headless) {
     bv::HeadlessOptions h;

@@ -2,8 +2,10 @@
 # Installs what the build needs, builds everything and runs every test.
 #   tools/test.sh              the normal build, in build/
 #   tools/test.sh --sanitize   the AddressSanitizer + UndefinedBehaviorSanitizer build, in build-asan/
+#   tools/test.sh --web        the web build, played in headless chromium (tools/web.sh --test)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ "${1:-}" = "--web" ] && exec tools/web.sh --test
 tools/install-deps.sh
 
 dir=build

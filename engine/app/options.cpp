@@ -46,6 +46,9 @@ std::string HelpText() {
          "  --content DIR        load the stage catalogue and its images from DIR\n"
          "  --bot                let the game play itself, level after level\n"
          "  --levels N           with --bot: stop after N levels\n"
+         "  --player SKILL       with --bot: play like a person, 'casual' or 'good'\n"
+         "  --seed N             with --player: the seed of its aim errors (default 1)\n"
+         "  --attempts N         with --bot: tries at a level before moving on (default 3)\n"
          "  --record FILE        write the player's input as an input script\n"
          "  --ads-fill P         share of advert loads that succeed, 0 to 1 (default 1, or the\n"
          "                       settings file's ads-fill line); 0 shows no adverts\n"
@@ -106,6 +109,24 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
         r.error = "--levels takes a whole number of levels (1 or more), got '" + v + "'";
         return r;
       }
+    } else if (a == "--player") {
+      if (!value(o.player)) return r;
+      if (o.player != "casual" && o.player != "good") {
+        r.error = "--player takes 'casual' or 'good', got '" + o.player + "'";
+        return r;
+      }
+    } else if (a == "--seed") {
+      if (!value(v)) return r;
+      if (!ParseInt(v, o.seed) || o.seed < 0) {
+        r.error = "--seed takes a whole number (0 or more), got '" + v + "'";
+        return r;
+      }
+    } else if (a == "--attempts") {
+      if (!value(v)) return r;
+      if (!ParseInt(v, o.attempts) || o.attempts < 1) {
+        r.error = "--attempts takes a whole number of tries (1 or more), got '" + v + "'";
+        return r;
+      }
     } else if (a == "--record") {
       if (!value(o.recordPath)) return r;
     } else if (a == "--ads-fill") {
@@ -132,6 +153,7 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
       return r;
     }
   }
+  if (!o.player.empty() && !o.bot) r.error = "--player plays as the bot: give --bot too";
   if (!o.scriptPath.empty() && !o.headless && o.screenshotPath.empty())
     r.error = "--script drives a headless run, or a windowed one that takes a --screenshot";
   return r;

@@ -19,6 +19,9 @@ struct RunOptions {
   // The bot and replays.
   bool bot = false;
   long levels = -1;            // -1: every level
+  std::string player;          // with --bot: "" (the look-ahead bot), "casual" or "good"
+  long seed = 1;               // the player model's aim errors and choices
+  long attempts = 3;           // with --bot: tries at a level before it is given up
   std::string recordPath;
   // The local advertising service.
   float adsFillRate = 1.0f;    // share of loads that succeed, 0..1

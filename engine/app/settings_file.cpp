@@ -29,7 +29,9 @@ SettingsFile SettingsFile::Load(const std::filesystem::path& file) {
   std::optional<std::string> text = ReadTextFile(file, kMaxBytes, &why);
   if (!text) {
     LogEngine("settings", file.string() + " cannot be read (" + why +
-                              "); the window starts from its defaults and the file is written fresh on exit");
+                              "); the window starts from its defaults and the file is left as it is, so its "
+                              "place is not kept: move the file away to have it written fresh");
+    f.leaveAlone_ = true;
     return f;
   }
   std::istringstream in(*text);
@@ -79,6 +81,7 @@ void SettingsFile::Set(const std::string& key, const std::string& value) {
 }
 
 bool SettingsFile::Save(std::string* error) const {
+  if (leaveAlone_) return true;
   const std::filesystem::path tmp = path_.string() + ".tmp";
   {
     std::ofstream out(tmp, std::ios::trunc);

@@ -11,7 +11,9 @@ namespace bv {
 
 class SettingsFile {
  public:
-  // A missing or unreadable file reads as empty (and is written fresh at the next save).
+  // A missing file reads as empty and is written fresh at the next save. One that is there
+  // but cannot be read (too large, a folder, a pipe, no rights) reads as empty too, and is
+  // then never replaced: what the player keeps in it is not ours to overwrite.
   static SettingsFile Load(const std::filesystem::path& file);
 
   std::optional<std::string> Get(const std::string& key) const;
@@ -20,6 +22,8 @@ class SettingsFile {
   void Set(const std::string& key, const std::string& value);
 
   // Writes the file through a temporary beside it, so a crash leaves the old one whole.
+  // A file that could not be read at load is left as it is (true: nothing failed now; its
+  // load already said the settings are not kept).
   bool Save(std::string* error = nullptr) const;
   const std::filesystem::path& Path() const { return path_; }
 
@@ -30,6 +34,7 @@ class SettingsFile {
   };
   std::filesystem::path path_;
   std::vector<Line> lines_;
+  bool leaveAlone_ = false;
 };
 
 }  // namespace bv

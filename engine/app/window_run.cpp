@@ -1,9 +1,13 @@
 #include "engine/app/window_run.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -228,17 +232,19 @@ int RunRealTime(Engine& engine, GlWindow& window, GlRenderer& renderer, WindowIn
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   const double tick = kTickSeconds;
   const int cap = std::max(1, o.maxTicksPerFrame);
-  uint64_t last = SDL_GetPerformanceCounter();
-  double behind = tick;  // the first frame draws at once
-  while (!engine.QuitRequested() && !input.closeRequested) {
+  // The clock is kept by value: in a browser this function's frame is gone once the loop runs.
+  auto frame = [&engine, &window, &renderer, &input, &o, freq, tick, cap, last = SDL_GetPerformanceCounter(),
+                behind = tick /* the first frame draws at once */]() mutable {
     input.Pump();
     uint64_t now = SDL_GetPerformanceCounter();
     behind += static_cast<double>(now - last) / freq;
     last = now;
     int due = static_cast<int>(behind / tick);
     if (due == 0) {
+#ifndef __EMSCRIPTEN__
       SDL_Delay(static_cast<Uint32>(std::max(0.0, (tick - behind) * 1000.0)));
-      continue;
+#endif
+      return;
     }
     if (due > cap) {
       due = cap;
@@ -251,7 +257,20 @@ int RunRealTime(Engine& engine, GlWindow& window, GlRenderer& renderer, WindowIn
     for (int i = 0; i < ticks && !engine.QuitRequested(); ++i) engine.Tick(i == ticks - 1);
     window.Swap();
     if (o.onFrame) o.onFrame(engine);
-  }
+  };
+#ifdef __EMSCRIPTEN__
+  // A page may not block: the browser calls one frame per animation frame instead, and this
+  // call never returns (see RunWindowed). The loop stops when the game quits, leaving the
+  // last frame on the canvas.
+  static std::function<void()> browserFrame;
+  browserFrame = [&engine, &input, frame]() mutable {
+    if (engine.QuitRequested() || input.closeRequested) emscripten_cancel_main_loop();
+    else frame();
+  };
+  emscripten_set_main_loop([] { browserFrame(); }, 0, true);
+#else
+  while (!engine.QuitRequested() && !input.closeRequested) frame();
+#endif
   return 0;
 }
 
@@ -296,12 +315,14 @@ int RunWindowed(Engine& engine, const WindowOptions& o) {
   GlRenderer& renderer = *owned;
   engine.SetRenderer(std::move(owned));
   SetIcon(window->Handle(), o.iconPath);
-  WindowInput input(engine, *window, o);
-  input.NoteWindowedPlace();
-  engine.SetInputFeeder(&input);
+  // On the heap: in a browser the run outlives this call's stack frame.
+  auto input = std::make_unique<WindowInput>(engine, *window, o);
+  input->NoteWindowedPlace();
+  engine.SetInputFeeder(input.get());
 
-  int rc = fixedFrames ? RunFrames(engine, *window, renderer, input, o) : RunRealTime(engine, *window, renderer, input, o);
-  if (o.onPlacement) o.onPlacement(input.Placement());
+  int rc =
+      fixedFrames ? RunFrames(engine, *window, renderer, *input, o) : RunRealTime(engine, *window, renderer, *input, o);
+  if (o.onPlacement) o.onPlacement(input->Placement());
 
   // The renderer's GL objects die with the context: drop it while the context lives.
   engine.SetInputFeeder(nullptr);

@@ -48,6 +48,9 @@ std::vector<ScreenArea> UsableDisplayAreas();
 // Installs a GlRenderer and an input feeder in `engine` for the run and removes both before
 // returning. Returns 0; or 1 when no window or GL context could be made or the screenshot
 // could not be written (one line on stderr says why and what to do).
+// In a browser a real-time run never returns: the page's animation frames drive it from
+// then on, after this call's stack is gone, so `engine` and `options` must be static or on
+// the heap there.
 int RunWindowed(Engine& engine, const WindowOptions& options);
 
 }  // namespace bv

@@ -38,11 +38,6 @@ constexpr const char* kDismissButtons[] = {"AdvertCloseButton", "PrivacyOkButton
 constexpr const char* kVideoCountdown = "AdvertCountdown";
 constexpr long kVideoWatchTicks = 60 * 12;
 
-// Aim candidates: every 2 degrees between these, measured from +x towards +z (forward).
-// Flatter shots only run along the launcher's row between the side walls.
-constexpr float kMinAimDegrees = 10;
-constexpr float kMaxAimDegrees = 170;
-constexpr float kAimStepDegrees = 2;
 constexpr int kTraceBounces = 3;
 constexpr float kFailedAimDegrees = 3;
 constexpr float kTraceLength = 60;
@@ -76,7 +71,7 @@ int LevelCount(const GameController& gc) {
 
 }  // namespace
 
-Bot::Bot(Engine& engine, BotOptions options) : engine_(engine), options_(options) {}
+Bot::Bot(Engine& engine, BotOptions options) : engine_(engine), options_(options), random_(options.seed) {}
 
 GameController* Bot::Controller() const { return GameController::Find(engine_.GetScene()); }
 
@@ -265,15 +260,21 @@ std::optional<RaycastHit> Bot::SweepBall(Vector3 from, Vector3 dir, float maxDis
   return nearest;
 }
 
+float Bot::BrickWorth(GameController& gc, const Brick& brick, float z) const {
+  // Urgency grows from the top of the field to the end line; weak bricks are worth more, as
+  // the shot may clear them.
+  const float endZ = gc.CubeEndLine ? gc.CubeEndLine->GetTransform().Position().z : z;
+  const float topZ = gc.TopBorder ? gc.TopBorder->GetTransform().Position().z : endZ + 17;
+  const float span = std::max(1.0f, topZ - endZ);
+  const float urgency = std::clamp((topZ - z) / span, 0.0f, 1.0f);
+  const float weak = 1.0f / static_cast<float>(1 + std::max(0, brick.Properties.Damage));
+  return 1 + 2 * urgency + 2 * weak;
+}
+
 float Bot::ScoreDirection(GameController& gc, Vector3 origin, Vector3 direction) const {
   uint32_t mask = kDefaultRaycastLayers;
   if (const GameObject* tmpl = gc.BallPrefabs.Get())
     if (const auto* sphere = tmpl->GetComponent<SphereCollider>()) mask &= ~LayerBit(sphere->Layer());
-  // Urgency grows from the top of the field to the end line.
-  const float endZ = gc.CubeEndLine ? gc.CubeEndLine->GetTransform().Position().z : origin.z;
-  const float topZ = gc.TopBorder ? gc.TopBorder->GetTransform().Position().z : endZ + 17;
-  const float span = std::max(1.0f, topZ - endZ);
-
   float score = 0, left = kTraceLength;
   Vector3 from = origin, dir = direction;
   for (int leg = 0; leg <= kTraceBounces && left > 0; ++leg) {
@@ -281,11 +282,8 @@ float Bot::ScoreDirection(GameController& gc, Vector3 origin, Vector3 direction)
     if (!hit) break;
     GameObject* g = hit->object;
     if (!g || g->Name() == kBottomBorder) break;  // a ball that reaches the bottom goes home
-    if (const Brick* b = g->GetComponent<Brick>(); b && b->Properties.BrickType == BrickType::Normal) {
-      const float urgency = std::clamp((topZ - hit->point.z) / span, 0.0f, 1.0f);
-      const float weak = 1.0f / static_cast<float>(1 + std::max(0, b->Properties.Damage));
-      score += kLegWeight[leg] * (1 + 2 * urgency + 2 * weak);
-    }
+    if (const Brick* b = g->GetComponent<Brick>(); b && b->Properties.BrickType == BrickType::Normal)
+      score += kLegWeight[leg] * BrickWorth(gc, *b, hit->point.z);
     left -= hit->distance;
     dir = Reflect(dir, hit->normal);
     // Off the surface, so the next leg does not meet the collider it leaves.
@@ -355,7 +353,7 @@ void Bot::Aim(GameController& gc, const Input& input) {
       const Vector3 s = ball->GetTransform().LossyScale();
       ballRadius_ = sphere->Radius() * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     }
-  const Vector3 direction = ChooseDirection(gc);
+  const Vector3 direction = options_.skill == BotSkill::Perfect ? ChooseDirection(gc) : PersonDirection(gc);
   PointerPosition p;
   // With the field covered for now, the next frame tries again.
   if (!ScreenPointFor(gc, input, direction, p) && !ScreenPointFor(gc, input, Vector3::Forward(), p)) return;

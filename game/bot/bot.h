@@ -19,6 +19,11 @@
 // the last stage the bot starts over at the first, so a budget of levels larger than the
 // catalogue plays it several times.
 //
+// With a skill other than Perfect, the bot plays like a person instead (see PlayerModel): no
+// look-ahead, only the guide line the game draws while aiming, a hand that errs by a few
+// degrees, and now and then a plain shot at the lowest brick. Its chance comes from a seeded
+// generator of its own, so a run is the same for the same seed, screen and catalogue.
+//
 // With checks on, the bot tests the game's bookkeeping as it plays: every ball of a volley
 // reports its return exactly once, ArrivedBallCount never exceeds BallStartCount, the
 // controller's brick lists hold each live brick once and no other, and the stored
@@ -38,7 +43,31 @@
 
 namespace bv {
 
+class Brick;
 class GameController;
+
+// Aim candidates, for the bot and the player model alike: every 2 degrees between these,
+// measured from +x towards +z (forward). Flatter shots only run along the launcher's row
+// between the side walls.
+inline constexpr float kMinAimDegrees = 10;
+inline constexpr float kMaxAimDegrees = 170;
+inline constexpr float kAimStepDegrees = 2;
+
+// Who holds the aim: the look-ahead bot, or the player model at one of two skills.
+enum class BotSkill { Perfect, Good, Casual };
+
+// How a person aims, as the player model plays it. A person drags the aim and watches the
+// guide line: where it first meets something, and the one bounce it draws after that. The
+// shot they pick is the one whose line looks best to them; then the hand lets go a little
+// off that line.
+struct PlayerModel {
+  float aimErrorDegrees = 0;   // standard deviation of the hand's error, in degrees
+  float lowestBrickShare = 0;  // share of shots aimed plainly at the lowest brick, nothing else weighed
+  float bounceWeight = 0;      // how much what the line's bounce leg meets counts against its first hit
+  float gapValue = 0;          // a line that slips past every brick to the top of the field
+  size_t failuresRemembered = 0;  // the latest shots that wore nothing down, kept away from
+  static PlayerModel For(BotSkill skill);
+};
 
 struct BotOptions {
   long levels = -1;         // levels to finish (cleared or given up); -1: every level once
@@ -46,6 +75,8 @@ struct BotOptions {
   bool check = true;        // the bookkeeping checks (see above)
   float recallAfter = 3;    // a volley is recalled after this many times its expected time
   bool quitWhenDone = true; // ask the Application to quit once the budget is played
+  BotSkill skill = BotSkill::Perfect;
+  uint64_t seed = 1;        // the player model's chance; the Perfect bot uses none
   std::ostream* out = nullptr;  // one line per level and the summary; null: stdout
 };
 
@@ -102,6 +133,14 @@ class Bot final : public InputFeeder {
   // The look-ahead: the aim direction (unit, horizontal) with the best score.
   Vector3 ChooseDirection(GameController& gc) const;
   float ScoreDirection(GameController& gc, Vector3 origin, Vector3 direction) const;
+  // The player model: the aim a person would take, with its error.
+  Vector3 PersonDirection(GameController& gc);
+  float GuideLineScore(GameController& gc, const PlayerModel& model, Vector3 origin, Vector3 direction) const;
+  // What meeting `brick` at depth `z` is worth to a shot: more near the end line, more for weak bricks.
+  float BrickWorth(GameController& gc, const Brick& brick, float z) const;
+  uint64_t NextRandom();
+  double Uniform();   // [0, 1)
+  double Gaussian();  // mean 0, deviation 1
   std::optional<RaycastHit> SweepBall(Vector3 from, Vector3 dir, float maxDistance, uint32_t mask) const;
   // The hits left in the breakable bricks (a brick at 0 still takes one).
   static long RemainingDamage(const GameController& gc);
@@ -137,6 +176,7 @@ class Bot final : public InputFeeder {
   float lastAimDegrees_ = 90;
   long lastDamage_ = 0;
   std::vector<float> failedAims_;  // shots of this level that wore nothing down
+  uint64_t random_ = 0;            // the player model's generator state
 
   long videoTicks_ = 0;  // a rewarded video watched so far
   int notices_ = 0;      // notices and adverts closed

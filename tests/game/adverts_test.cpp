@@ -295,6 +295,27 @@ TEST_F(Adverts, ALockedStageOffersTheStageVideoEvenForAListedLevelAndOpensAtItsF
   EXPECT_TRUE(Shown(m.LevelAndStageMenu));
 }
 
+TEST_F(Adverts, TheStageVideoOpensTheTenthShippedStageAndTheRecordKeepsTenEntries) {
+  UseShippedContent();
+  LaunchScripted();
+  ASSERT_EQ(GC().Stages.size(), 10u);
+  WatchFor(9, 3);
+  WatchToTheEnd();
+  EXPECT_EQ(Console()[1], "Stage 9 Unlocked.");
+  EXPECT_FALSE(Stage(9).Locked);
+  EXPECT_EQ(Stage(9).UnlockedLevels, 1);
+  EXPECT_TRUE(Stage(8).Locked) << "only the stage watched for";
+  EXPECT_EQ(Manager().CurrentShowedStageId, 9);
+  // The record is written as a level is prepared: play the stage just opened.
+  GC().PlayLevel(9, 0, true);
+  Tick();
+  auto stored = GameStagesDataFromJson(prefs->GetString("StageData"), nullptr);
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->UnlockedStages.size(), 10u);
+  EXPECT_FALSE(stored->UnlockedStages[9]);
+  EXPECT_EQ(stored->UnlockedStageLevels[9], 1);
+}
+
 TEST_F(Adverts, AVideoThatFailsClosesEarlyOrIsLeftShowsItsPanelAndOpensNothing) {
   struct Case {
     const char* name;

@@ -11,8 +11,6 @@
 namespace bv::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 const std::map<char, Px> kLegend = {
     {'R', {230, 80, 80, 255}},
     {'5', {0, 0, 0, 13}},   // value 5
@@ -39,11 +37,6 @@ class BotPlay : public GameFixture {
   }
   void Play(Bot& bot) {
     Play(bot, [] { return false; });
-  }
-  void UseShippedContent() {
-    const fs::path assets = fs::path(BV_SOURCE_DIR) / "assets";
-    fs::copy(assets / "levels", dir / "levels", fs::copy_options::recursive);
-    fs::copy_file(assets / "stages.json", dir / "stages.json");
   }
 };
 
@@ -117,6 +110,34 @@ TEST_F(BotPlay, RecallsAVolleyThatRunsPastItsBound) {
     EXPECT_LE(t, bound + 4) << "the press and release on Recall take a frame each";
   }
   EXPECT_EQ(bot.Problems(), std::vector<std::string>{}) << "every recalled ball came home once";
+}
+
+TEST_F(BotPlay, ThePlayerModelReplaysItsSeedExactlyAndAnotherSeedPlaysDifferently) {
+  // Enough bricks that a level takes several volleys, so the hand's errors add up.
+  SaveMap("m.png", DrawMap({"R..", "9..", "RRR", "R.R", "RRR", "...", "...", "...", "...", "..."},
+                           {{'R', {230, 80, 80, 255}}, {'9', {0, 0, 0, 77}}}));  // value 30
+  WriteCatalogue(OneStage({"m.png", "m.png"}));
+  auto play = [&](BotSkill skill, uint64_t seed) {
+    Launch();
+    BotOptions o = Options(2);
+    o.skill = skill;
+    o.seed = seed;
+    Bot bot(app->GetEngine(), o);
+    Play(bot);
+    EXPECT_TRUE(bot.Done());
+    EXPECT_EQ(bot.Problems(), std::vector<std::string>{}) << out.str();
+    std::vector<std::pair<Outcome, long>> seen;
+    for (const BotLevelResult& r : bot.Results()) seen.push_back({r.outcome, r.ticks});
+    return seen;
+  };
+  for (BotSkill skill : {BotSkill::Casual, BotSkill::Good}) {
+    SCOPED_TRACE(skill == BotSkill::Casual ? "casual" : "good");
+    const auto first = play(skill, 7);
+    ASSERT_EQ(first.size(), 2u) << out.str();
+    EXPECT_EQ(first[0].first, Outcome::Clear) << out.str();
+    EXPECT_EQ(play(skill, 7), first) << "the same seed, the same game";
+    EXPECT_NE(play(skill, 8), first) << "another seed, other aims";
+  }
 }
 
 // Each case breaks one piece of the game's bookkeeping while a volley flies; the bot must say so.

@@ -65,6 +65,12 @@ class GameFixture : public ::testing::Test {
     ASSERT_TRUE(SavePng(img, dir / file, &err)) << err;
   }
   void WriteCatalogue(const std::string& json) { std::ofstream(dir / "stages.json") << json; }
+  // The shipped catalogue and its level images, in place of a written one.
+  void UseShippedContent() {
+    const std::filesystem::path assets = std::filesystem::path(BV_SOURCE_DIR) / "assets";
+    std::filesystem::copy(assets / "levels", dir / "levels", std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(assets / "stages.json", dir / "stages.json");
+  }
 
   // Starts the game on the written catalogue; `stored` pre-fills the store, as does `fill`.
   void Launch(const std::map<std::string, std::string>& stored = {},

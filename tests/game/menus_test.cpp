@@ -217,6 +217,29 @@ TEST_F(Menus, PagingClampsAndShowsTheRightButtons) {
   EXPECT_EQ(shown, 1);
 }
 
+TEST_F(Menus, TheShippedCataloguePagesThroughAllTenStages) {
+  UseShippedContent();
+  Launch();
+  ASSERT_EQ(GC().Stages.size(), 10u);
+  Manager().OpenLevelsMenu(0);
+  Tick();
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Manager().StageIndexInfoText->text, std::to_string(i + 1));
+    EXPECT_EQ(Manager().StageInfoText->text, GC().Stages[static_cast<size_t>(i)].StageName);
+    EXPECT_EQ(Manager().LevelListPrevBtn->ActiveSelf(), i > 0);
+    EXPECT_EQ(Manager().LevelListNextBtn->ActiveSelf(), i < 9);
+    ASSERT_NE(ShownEntry(), nullptr);
+    EXPECT_EQ(ShownEntry()->StageId, i);
+    Manager().MoveStageList(1);
+    Tick();
+  }
+  EXPECT_EQ(Manager().CurrentShowedStageId, 9) << "paging stops at the last stage";
+  Tick(13);
+  ASSERT_EQ(Buttons().size(), 12u);
+  for (GameLevelOpen* b : Buttons()) EXPECT_FALSE(b->Unlocked) << "a new player finds the tenth stage shut";
+}
+
 TEST_F(Menus, LevelButtonsAppearOnePerFrameInTheirThreeLooks) {
   LaunchStages();
   Manager().OpenLevelsMenu(0);

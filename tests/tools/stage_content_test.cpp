@@ -59,11 +59,19 @@ TEST(StageContent, CatalogueLoadsAndAgreesWithTheSources) {
   EXPECT_EQ(first.UnlockedLevels, 1);
   EXPECT_EQ(first.GenerateType, GameStageGeneratorType::DamageByPixel);
   // A new player finds every later stage shut, to be opened by clearing the one before it.
+  // Each later stage gives more balls a volley, and each later colour stage takes more off
+  // its counters (brightness stages read no DamageMin).
+  int lastDamageMin = first.DamageMin;
   for (size_t i = 1; i < c.stages.size(); ++i) {
     SCOPED_TRACE(c.stages[i].StageName);
     EXPECT_TRUE(c.stages[i].Locked);
     EXPECT_EQ(c.stages[i].UnlockedLevels, 0);
     EXPECT_TRUE(c.stages[i].AdsUnlockedLevels.empty());
+    EXPECT_GT(c.stages[i].BallCountAdd, c.stages[i - 1].BallCountAdd);
+    if (c.stages[i].GenerateType == GameStageGeneratorType::DamageByPixel) {
+      EXPECT_GT(c.stages[i].DamageMin, lastDamageMin);
+      lastDamageMin = c.stages[i].DamageMin;
+    }
   }
 
   std::map<std::string, BuiltLevel> byFile;

@@ -1,7 +1,7 @@
 #pragma once
 // Small GL helpers shared by the renderer's passes: shader programs and streamed vertex
 // buffers. Internal to the GL backend; includes GL, so never include it from a public header.
-#include <epoxy/gl.h>
+#include "engine/render/gl/gl_api.h"
 
 #include <string>
 #include <vector>

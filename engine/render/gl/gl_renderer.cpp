@@ -1,6 +1,6 @@
 #include "engine/render/gl/gl_renderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/gl_api.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,8 +28,8 @@ constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSan
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 GLuint BuildProgram(const char* name, const char* vertexBody, const char* fragmentBody) {
-  const std::string vs = gl::ShaderSource(vertexBody, gl::ShaderStage::Vertex, gl::ShaderDialect::Desktop330);
-  const std::string fs = gl::ShaderSource(fragmentBody, gl::ShaderStage::Fragment, gl::ShaderDialect::Desktop330);
+  const std::string vs = gl::ShaderSource(vertexBody, gl::ShaderStage::Vertex, gl::kPlatformDialect);
+  const std::string fs = gl::ShaderSource(fragmentBody, gl::ShaderStage::Fragment, gl::kPlatformDialect);
   return gl::MakeProgram(name, vs.c_str(), fs.c_str());
 }
 

@@ -1,7 +1,7 @@
 #include "engine/render/gl/gl_window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/gl/gl_api.h"
 
 namespace bv {
 namespace {
@@ -12,9 +12,16 @@ bool Fail(std::string* error, std::string line) {
 }
 
 void RequestCoreContext() {
+#ifdef __EMSCRIPTEN__
+  // A browser's WebGL 2 context: GL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -67,8 +74,11 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& o, std::string
                     "): install Mesa (libgl1-mesa-dri, libegl1) or use SDL_VIDEODRIVER=offscreen");
     return nullptr;
   }
-  // Late vsync refusal is harmless: frames are paced by the tick clock either way.
+  // Late vsync refusal is harmless: frames are paced by the tick clock either way. In a
+  // browser the animation frame paces them.
+#ifndef __EMSCRIPTEN__
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+#endif
   return w;
 }
 

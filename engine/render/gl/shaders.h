@@ -10,6 +10,13 @@ namespace bv::gl {
 enum class ShaderDialect { Desktop330, Es300 };
 enum class ShaderStage { Vertex, Fragment };
 
+// What the GL context of this build speaks: WebGL 2 in a browser is GL ES 3.00.
+#ifdef __EMSCRIPTEN__
+inline constexpr ShaderDialect kPlatformDialect = ShaderDialect::Es300;
+#else
+inline constexpr ShaderDialect kPlatformDialect = ShaderDialect::Desktop330;
+#endif
+
 struct ShaderProgramSource {
   const char* name;
   const char* vertexBody;    // without a #version line

@@ -120,11 +120,19 @@ TEST(Options, FlagsAndTheirErrors) {
   EXPECT_NE(ParseOptions({"--ads-fill", "1.5"}).error.find("0 to 1"), std::string::npos);
   EXPECT_NE(ParseOptions({"--ads-force", "maybe"}).error.find("'loaded' or 'failed'"), std::string::npos);
   EXPECT_NE(ParseOptions({"--levels", "0"}).error.find("1 or more"), std::string::npos);
+  auto person = ParseOptions({"--bot", "--player", "good", "--seed", "7", "--attempts", "1"});
+  EXPECT_TRUE(person.error.empty()) << person.error;
+  EXPECT_EQ(person.options.player, "good");
+  EXPECT_EQ(person.options.seed, 7);
+  EXPECT_EQ(person.options.attempts, 1);
+  EXPECT_NE(ParseOptions({"--bot", "--player", "expert"}).error.find("'casual' or 'good'"), std::string::npos);
+  EXPECT_NE(ParseOptions({"--player", "casual"}).error.find("give --bot"), std::string::npos);
+  EXPECT_NE(ParseOptions({"--attempts", "0"}).error.find("1 or more"), std::string::npos);
   EXPECT_NE(ParseOptions({"--bogus"}).error.find("unknown option"), std::string::npos);
   EXPECT_NE(ParseOptions({"--script", "s.txt"}).error.find("headless"), std::string::npos);
   EXPECT_TRUE(ParseOptions({"--script", "s.txt", "--screenshot", "a.png"}).error.empty());
   for (const char* flag : {"--help", "--version", "--headless", "--frames", "--script", "--size", "--screenshot",
-                           "--data-dir", "--content", "--bot", "--levels", "--record", "--ads-fill", "--ads-delay",
+                           "--data-dir", "--content", "--bot", "--levels", "--player", "--seed", "--attempts", "--record", "--ads-fill", "--ads-delay",
                            "--ads-force"})
     EXPECT_NE(HelpText().find(flag), std::string::npos) << flag;
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/app/settings_file.h"
 
@@ -75,6 +76,20 @@ TEST(WindowPlacement, ThePlaceSurvivesTheSettingsFileAndHandEditsInIt) {
   }
   fs::remove(file);
   EXPECT_EQ(ReadPlacement(SettingsFile::Load(file)), std::nullopt) << "no file";
+}
+
+TEST(WindowPlacement, ASettingsFileThatCannotBeReadIsNeverReplaced) {
+  const fs::path file = fs::temp_directory_path() / ("bv_big_settings_" + std::to_string(::getpid()) + ".conf");
+  const std::string mine = "# the player's own notes\n" + std::string(100 * 1024, 'x') + "\n";
+  std::ofstream(file) << mine;
+  SettingsFile s = SettingsFile::Load(file);
+  EXPECT_EQ(ReadPlacement(s), std::nullopt);
+  WritePlacement(s, {{10, 10, 450, 800}, false});
+  EXPECT_TRUE(s.Save());
+  std::ifstream in(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), mine);
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  fs::remove(file);
 }
 
 }  // namespace

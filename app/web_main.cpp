@@ -1,0 +1,89 @@
+// The game's page: the same game as the desktop executable, in a canvas. The page's script
+// (web/pre.js) has mounted the browser's persistent storage at /data and waited for its
+// files before main runs; the assets are packed into the page's data file under /assets.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/app/script_player.h"
+#include "engine/app/window_run.h"
+#include "engine/prefs/after_write_store.h"
+#include "engine/prefs/preference_store.h"
+#include "game/scene/game_app.h"
+#include "game/scene/game_snapshot.h"
+
+namespace {
+
+// A script handed in by the page (see bv_run_script) plays over the player's own input.
+struct PageScript {
+  bv::Engine* engine = nullptr;
+  bv::ScriptHooks hooks = bv::GameScriptHooks();
+  std::unique_ptr<bv::ScriptPlayer> player;
+  std::string result;  // the snapshot when the last script ended, or its error
+};
+PageScript page;
+
+}  // namespace
+
+extern "C" {
+
+// Starts `text` (an input script) from the next tick. Returns "" or why it cannot run.
+EMSCRIPTEN_KEEPALIVE const char* bv_run_script(const char* text) {
+  page.result.clear();
+  if (!page.engine) return page.result.assign("the game is not running").c_str();
+  bv::ScriptParseResult script = bv::ParseScript(text, "page script", bv::ScriptVerbs(page.hooks));
+  if (!script.Ok()) return page.result.assign(script.error).c_str();
+  page.player = std::make_unique<bv::ScriptPlayer>(*page.engine, std::move(script.commands), page.hooks);
+  return "";
+}
+
+// 1 while a page script plays.
+EMSCRIPTEN_KEEPALIVE int bv_script_running() { return page.player ? 1 : 0; }
+
+// After a script: the game's snapshot at its end (what `dump` writes), or "error: ...".
+EMSCRIPTEN_KEEPALIVE const char* bv_script_result() { return page.result.c_str(); }
+
+}  // extern "C"
+
+int main() {
+  bv::GameAppOptions options;
+  options.windowed = true;
+  const std::filesystem::path assets = "/assets";
+  options.content.catalogueFile = assets / "stages.json";
+  options.content.soundsDir = assets / "sounds";
+  options.content.settingsFile = assets / "settings.json";
+  // The store's file lives in memory; after each write the page copies it to IndexedDB.
+  options.prefs = std::make_unique<bv::AfterWriteStore>(bv::SqlitePreferenceStore::Open("/data/preferences.db"),
+                                                        [] { EM_ASM(Module.bvSyncStorage()); });
+
+  // Static: the page's frames run the game after main's stack is gone.
+  static bv::GameApp game(std::move(options));
+  if (!game.Start()) return 1;
+  page.engine = &game.GetEngine();
+
+  static bv::WindowOptions w;
+  // The page's layout sizes the canvas (a portrait column); the window takes that size.
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+  w.width = std::max(1, static_cast<int>(cssW));
+  w.height = std::max(1, static_cast<int>(cssH));
+  w.onTickInput = [](bv::Engine& engine, bv::Input& in) {
+    if (!page.player) return;
+    if (page.player->BeforeFrame()) {
+      page.player->Feed(in);
+      return;
+    }
+    page.result = page.player->Error().empty() ? page.hooks.snapshot(engine) : "error: " + page.player->Error();
+    page.player.reset();
+  };
+  w.onFrame = [first = true](bv::Engine&) mutable {
+    if (first) EM_ASM(Module.bvFirstFrame && Module.bvFirstFrame());
+    first = false;
+  };
+  // Returns only when the game could not start: the browser runs the frames from here on.
+  return bv::RunWindowed(game.GetEngine(), w);
+}
