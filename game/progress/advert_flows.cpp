@@ -116,6 +116,9 @@ void Game_Manager::OpenLockedStageWithAds(int stageId) {
   }
   OpenLevelsMenu(stageId);
   CurrentShowedStageId = stageId;
+  // A reward the player watched a whole video for is kept at once: waiting for the next
+  // level's save would lose it to a game closed from the browser.
+  SaveStageData();
 }
 
 void Game_Manager::UnlockSingleLevel(int stageId, int levelId) {
@@ -126,6 +129,7 @@ void Game_Manager::UnlockSingleLevel(int stageId, int levelId) {
   CurrentShowedStageId = stageId;
   // After the browser was rebuilt: its new buttons read the progress only when they start.
   if (controller) controller->CheckAdsUnlockedLevels(stageId, levelId);
+  SaveStageData();  // as for a stage: the reward is kept at once
 }
 
 void Game_Manager::CancelUnlock() {

@@ -243,7 +243,8 @@ TEST_F(Adverts, AVideoWatchedToTheEndOpensTheLevelAndShowsTheBrowserInItsVideoLo
   EXPECT_EQ(m.CurrentShowedStageId, 0);
   auto stored = GameStagesDataFromJson(prefs->GetString("StageData"), nullptr);
   ASSERT_TRUE(stored);
-  EXPECT_TRUE(stored->AdsUnlockedLevels[0].AdsUnlockedLevels.empty()) << "the store waits for the next save";
+  EXPECT_EQ(stored->AdsUnlockedLevels[0].AdsUnlockedLevels, std::vector<int32_t>{2})
+      << "the reward is stored at once, not at the next level's save";
 
   Tick(12);
   const GameLevelOpen* third = nullptr;
@@ -306,9 +307,7 @@ TEST_F(Adverts, TheStageVideoOpensTheTenthShippedStageAndTheRecordKeepsTenEntrie
   EXPECT_EQ(Stage(9).UnlockedLevels, 1);
   EXPECT_TRUE(Stage(8).Locked) << "only the stage watched for";
   EXPECT_EQ(Manager().CurrentShowedStageId, 9);
-  // The record is written as a level is prepared: play the stage just opened.
-  GC().PlayLevel(9, 0, true);
-  Tick();
+  // Stored at once: a game closed from the browser keeps the stage it paid a video for.
   auto stored = GameStagesDataFromJson(prefs->GetString("StageData"), nullptr);
   ASSERT_TRUE(stored);
   ASSERT_EQ(stored->UnlockedStages.size(), 10u);
