@@ -40,7 +40,7 @@ def parse_args():
     p.add_argument("--build", default="build")
     p.add_argument("--content", default="assets")
     p.add_argument("--skills", default="casual,good")
-    p.add_argument("--seeds", type=int, default=4)
+    p.add_argument("--seeds", type=int, default=8)
     p.add_argument("--sizes", default="720x1280 1080x2340 900x1600")
     p.add_argument("--jobs", type=int, default=6)
     p.add_argument("--levels", type=int, default=0, help="only the first N levels of the catalogue")
