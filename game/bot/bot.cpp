@@ -202,7 +202,18 @@ void Bot::BeginLevel(GameController& gc) {
   levelStartTick_ = ticks_;
   levelOver_ = false;
   failedAims_.clear();
+  SeedForLevel();
   phase_ = Phase::WaitTap;
+}
+
+void Bot::SeedForLevel() {
+  // The player model's chance starts afresh for each level and attempt, from the seed and where
+  // it is: how one level went (or how long it took) then leaves every other level's play alone,
+  // so a level's clear rate answers to that level only.
+  random_ = options_.seed;
+  for (uint64_t part : {static_cast<uint64_t>(level_.stage), static_cast<uint64_t>(level_.level),
+                        static_cast<uint64_t>(attempts_)})
+    random_ = (random_ ^ part) * 0x9e3779b97f4a7c15ull + NextRandom();
 }
 
 bool Bot::FreeFieldPoint(const Input& input, Vector3 world, PointerPosition& out) const {
@@ -484,6 +495,7 @@ void Bot::CheckEveryTick(GameController& gc) {
     level_.level = gc.CurrentLevel;
     level_.stageName = gc.Stages[static_cast<size_t>(gc.CurrentStage)].StageName;
     levelStartTick_ = ticks_;
+    SeedForLevel();
   }
   // Between volleys the count is what the last one reached; a level of fewer balls may
   // follow one of more, and the next release starts the count again.

@@ -138,6 +138,7 @@ class Bot final : public InputFeeder {
   float GuideLineScore(GameController& gc, const PlayerModel& model, Vector3 origin, Vector3 direction) const;
   // What meeting `brick` at depth `z` is worth to a shot: more near the end line, more for weak bricks.
   float BrickWorth(GameController& gc, const Brick& brick, float z) const;
+  void SeedForLevel();
   uint64_t NextRandom();
   double Uniform();   // [0, 1)
   double Gaussian();  // mean 0, deviation 1

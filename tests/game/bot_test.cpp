@@ -138,6 +138,16 @@ TEST_F(BotPlay, ThePlayerModelReplaysItsSeedExactlyAndAnotherSeedPlaysDifferentl
     EXPECT_EQ(play(skill, 7), first) << "the same seed, the same game";
     EXPECT_NE(play(skill, 8), first) << "another seed, other aims";
   }
+  // Each level draws its own chance: a first level that plays out otherwise (fewer bricks, other
+  // volleys) leaves the second level's game exactly as it was.
+  SaveMap("e.png", DrawMap({"R..", "...", "R.R", "...", "...", "...", "...", "...", "...", "..."},
+                           {{'R', {230, 80, 80, 255}}, {'9', {0, 0, 0, 77}}}));
+  const auto before = play(BotSkill::Casual, 7);
+  WriteCatalogue(OneStage({"e.png", "m.png"}));
+  const auto after = play(BotSkill::Casual, 7);
+  ASSERT_EQ(after.size(), 2u) << out.str();
+  EXPECT_NE(after[0], before[0]) << "the first level changed";
+  EXPECT_EQ(after[1], before[1]) << "the second level played as before";
 }
 
 // Each case breaks one piece of the game's bookkeeping while a volley flies; the bot must say so.
