@@ -14,7 +14,8 @@ GameObject::~GameObject() {
   // Order does not matter to the taker, and a scene that nobody takes from stays as long
   // as its listed transforms.
   std::vector<Transform*>& list = scene_->changedTransforms_;
-  auto it = std::ranges::find(list, &transform_);
+  // std::find, not the ranges form: the web build's standard library has no ranges algorithms.
+  auto it = std::find(list.begin(), list.end(), &transform_);
   *it = list.back();
   list.pop_back();
 }
