@@ -53,7 +53,7 @@ void PlayHud::Update() {
   if (GameObject* hint = FirstHint.Get()) {
     const bool firstLevel = gc->CurrentStage == 0 && gc->CurrentLevel == 0 && !gc->Stages.empty() &&
                             gc->Stages[0].UnlockedLevels <= 1;
-    if (gc->WaitForBalls || !firstLevel) hintDone_ = hintDone_ || gc->WaitForBalls;
+    if (gc->WaitForBalls) hintDone_ = true;  // the first volley of the run ends the hint for good
     const bool show = !hintDone_ && firstLevel && gc->isPlayerReady && !gc->WaitForBricks && !gc->WaitForBalls;
     if (hint->ActiveSelf() != show) hint->SetActive(show);
   }
