@@ -16,12 +16,15 @@ prefix=$deps/prefix
 jobs=$(nproc 2>/dev/null || echo 2)
 
 say() { echo "web: $*"; }
+# No pipes into early-exiting readers (grep -q, head) here: under pipefail the writer's SIGPIPE
+# would fail the whole script at random, depending on how the writer's output was chunked.
+installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]; }
 
 # --- Host packages --------------------------------------------------------------------
 need=(emscripten node-acorn dpkg-dev build-essential cmake tcl nlohmann-json3-dev libglm-dev fonts-dejavu-core)
 missing=()
 for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
@@ -32,13 +35,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 # Emscripten's JavaScript passes need acorn, which Debian keeps outside node's default path.
-acorn=$(dpkg -L node-acorn | grep -m1 '/acorn/package.json$')
+acorn=$(dpkg -L node-acorn | grep '/acorn/package.json$')
+acorn=${acorn%%$'\n'*}
 export NODE_PATH=$(dirname "$(dirname "$acorn")")
 
 # --- Debian sources -------------------------------------------------------------------
 # apt-get source needs deb-src entries; they mirror the machine's own Debian deb entries.
 add_deb_src() {
-  apt-get indextargets --format '$(IDENTIFIER)' 2>/dev/null | grep -qx Sources && return 0
+  [[ $'\n'"$(apt-get indextargets --format '$(IDENTIFIER)' 2>/dev/null)"$'\n' == *$'\nSources\n'* ]] && return 0
   local list=/etc/apt/sources.list.d/brickvolley-deb-src.sources
   say "adding deb-src entries ($list)"
   local tmp
@@ -70,7 +74,7 @@ fetch() {
     codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
     (cd "$dir" && { apt-get source -qq "$pkg" >/dev/null 2>&1 || apt-get source -qq "$pkg/$codename" >/dev/null 2>&1; }) ||
       { echo "web: apt-get source $pkg failed" >&2; return 1; }
-    mv "$(find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1)" "$dir/tree"
+    mv "$(find "$dir" -mindepth 1 -maxdepth 1 -type d -print -quit)" "$dir/tree"
     touch "$dir/.fetched"
   fi
   echo "$dir/tree"
@@ -184,7 +188,7 @@ emcmake cmake -S "$root" -B "$out/game" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=R
   -DBV_WEB_PREFIX="$prefix" -DBV_BUILD_TESTS=OFF -DBV_BUILD_BENCH=OFF >"$out/game.log" 2>&1 ||
   { tail -30 "$out/game.log"; exit 1; }
 cmake --build "$out/game" -j"$jobs" >>"$out/game.log" 2>&1 ||
-  { grep -E -A5 'error' "$out/game.log" | head -60; exit 1; }
+  { grep -E -A5 'error' "$out/game.log" | sed -n 1,60p; exit 1; }
 mkdir -p "$out/page"
 cp "$out/game/app/index."{html,js,wasm,data} "$out/page/"
 say "page in $out/page ($(du -ch "$out/page"/index.{wasm,data} | tail -1 | cut -f1) wasm + data)"
@@ -193,7 +197,7 @@ say "page in $out/page ($(du -ch "$out/page"/index.{wasm,data} | tail -1 | cut -
 # --- The browser test -----------------------------------------------------------------
 # Debian's chromium, driven by playwright-core from npm (which downloads no browser of its own).
 missing=()
-dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q 'install ok installed' || missing+=(chromium)
+installed chromium || missing+=(chromium)
 command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   say "installing ${missing[*]}"
