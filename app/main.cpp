@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop_module.h"
+#include "engine/app/desktop.h"
 #include "engine/app/headless_run.h"
 #include "engine/app/input_recorder.h"
 #include "engine/app/options.h"
@@ -40,8 +42,17 @@ int main(int argc, char** argv) {
   }
 
   const std::filesystem::path assets = bv::DefaultAssetsDir();
+  // The window's libraries are opened only for a window: a headless run never loads them.
+  const bv::Desktop* desktop = nullptr;
+  if (!o.headless) {
+    std::string error;
+    if (!(desktop = bv::OpenDesktopModule(&error))) {
+      std::fprintf(stderr, "brickvolley: %s\n", error.c_str());
+      return 1;
+    }
+  }
   bv::GameAppOptions options;
-  options.windowed = !o.headless;
+  options.desktop = desktop;
   options.content.catalogueFile =
       (o.contentDir.empty() ? assets : std::filesystem::path(o.contentDir)) / "stages.json";
   options.content.soundsDir = assets / "sounds";
@@ -115,7 +126,7 @@ int main(int argc, char** argv) {
   if (w.frames == 0) {
     const std::optional<bv::ScreenArea> asked =
         o.sizeGiven ? std::optional<bv::ScreenArea>(bv::ScreenArea{0, 0, o.width, o.height}) : std::nullopt;
-    w.placement = bv::PlaceWindow(bv::UsableDisplayAreas(), bv::ReadPlacement(settings), asked);
+    w.placement = bv::PlaceWindow(desktop->usableDisplayAreas(), bv::ReadPlacement(settings), asked);
     if (!o.sizeGiven)
       w.onPlacement = [&settings](const bv::WindowPlacement& p) {
         bv::WritePlacement(settings, p);
@@ -123,7 +134,7 @@ int main(int argc, char** argv) {
         if (!settings.Save(&error)) std::fprintf(stderr, "brickvolley: window place not kept: %s\n", error.c_str());
       };
   }
-  int rc = bv::RunWindowed(game.GetEngine(), w);
+  int rc = desktop->runWindowed(game.GetEngine(), w);
   if (player && !player->Error().empty()) {
     std::fprintf(stderr, "brickvolley: %s: %s\n", bv::Printable(o.scriptPath).c_str(), player->Error().c_str());
     return 2;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/app/script_player.h"
+#include "engine/app/desktop.h"
 #include "engine/app/window_run.h"
 #include "engine/prefs/after_write_store.h"
 #include "engine/prefs/preference_store.h"
@@ -51,7 +52,7 @@ EMSCRIPTEN_KEEPALIVE const char* bv_script_result() { return page.result.c_str()
 
 int main() {
   bv::GameAppOptions options;
-  options.windowed = true;
+  options.desktop = &bv::LinkedDesktop();
   const std::filesystem::path assets = "/assets";
   options.content.catalogueFile = assets / "stages.json";
   options.content.soundsDir = assets / "sounds";

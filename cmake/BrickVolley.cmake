@@ -1,12 +1,16 @@
-# bv_module(NAME DIRS d1 [d2...] PUBLIC libs... PRIVATE libs...): a static library from
-# every .cpp directly in the listed folders. New source files are picked up at the next
-# build (CONFIGURE_DEPENDS), so adding a concept to a module needs no edit here.
+# bv_module(NAME DIRS d1 [d2...] [EXCLUDE f1...] PUBLIC libs... PRIVATE libs...): a static
+# library from every .cpp directly in the listed folders but the EXCLUDEd ones (paths as
+# d1/file.cpp). New source files are picked up at the next build (CONFIGURE_DEPENDS), so
+# adding a concept to a module needs no edit here.
 function(bv_module name)
-  cmake_parse_arguments(M "" "" "DIRS;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(M "" "" "DIRS;EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
   set(_src)
   foreach(_d ${M_DIRS})
     file(GLOB _s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${_d}/*.cpp)
     list(APPEND _src ${_s})
+  endforeach()
+  foreach(_x ${M_EXCLUDE})
+    list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${_x})
   endforeach()
   if(NOT _src)
     add_library(${name} INTERFACE)

@@ -1,11 +1,12 @@
 #include "engine/audio/audio_clip.h"
 
-#include <SDL.h>
-
+#include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/log.h"
 
@@ -14,22 +15,105 @@ namespace {
 
 std::atomic<uint64_t> g_nextSerial{1};
 
-// Converts SDL's decoded buffer to interleaved signed 16-bit samples in host order.
-bool ConvertToS16(const SDL_AudioSpec& wav, const Uint8* data, Uint32 length, int channels,
-                  std::vector<int16_t>& out) {
-  SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS,
-                        static_cast<Uint8>(channels), wav.freq) < 0)
-    return false;
-  std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
-  std::memcpy(work.data(), data, length);
-  cvt.buf = work.data();
-  cvt.len = static_cast<int>(length);
-  if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return false;
-  size_t bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
-  out.resize(bytes / sizeof(int16_t));
-  std::memcpy(out.data(), work.data(), out.size() * sizeof(int16_t));
-  return true;
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatFloat = 3;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+// Far beyond any effect or tune the game ships; refuses a header that claims gigabytes.
+constexpr size_t kMaxWavBytes = size_t{256} << 20;
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+struct WavFormat {
+  uint16_t tag = 0;
+  int channels = 0;
+  int rate = 0;
+  int bits = 0;
+};
+
+// One sample of any supported encoding as 16-bit: 8-bit is unsigned, wider integers keep
+// their top 16 bits, floats are clamped to [-1, 1].
+int16_t SampleAt(const WavFormat& f, const uint8_t* p) {
+  if (f.tag == kFormatFloat) {
+    double v;
+    if (f.bits == 32) {
+      float x;
+      uint32_t u = U32(p);
+      std::memcpy(&x, &u, 4);
+      v = x;
+    } else {
+      uint64_t u = U32(p) | static_cast<uint64_t>(U32(p + 4)) << 32;
+      std::memcpy(&v, &u, 8);
+    }
+    if (!(v == v)) v = 0;  // NaN
+    return static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0));
+  }
+  switch (f.bits) {
+    case 8: return static_cast<int16_t>((p[0] - 128) * 256);
+    case 16: return static_cast<int16_t>(U16(p));
+    default: return static_cast<int16_t>(U16(p + f.bits / 8 - 2));  // 24 and 32 bits: the top two bytes
+  }
+}
+
+// Empty when the file is a RIFF/WAVE file this reader decodes, else why not.
+std::string ReadWav(const std::vector<uint8_t>& file, WavFormat& format, std::vector<int16_t>& samples) {
+  if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0)
+    return "not a RIFF/WAVE file";
+  bool haveFormat = false;
+  for (size_t at = 12; at + 8 <= file.size();) {
+    const uint8_t* chunk = file.data() + at;
+    const size_t size = U32(chunk + 4);
+    const size_t available = std::min(size, file.size() - at - 8);
+    const uint8_t* body = chunk + 8;
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      if (available < 16) return "the format chunk is cut short";
+      format.tag = U16(body);
+      format.channels = U16(body + 2);
+      format.rate = static_cast<int>(U32(body + 4));
+      format.bits = U16(body + 14);
+      if (format.tag == kFormatExtensible) {
+        if (available < 26) return "the format chunk is cut short";
+        format.tag = U16(body + 24);  // the sub-format's first two bytes are the plain tag
+      }
+      const bool pcm = format.tag == kFormatPcm && (format.bits == 8 || format.bits == 16 || format.bits == 24 || format.bits == 32);
+      const bool flt = format.tag == kFormatFloat && (format.bits == 32 || format.bits == 64);
+      if (!pcm && !flt)
+        return "encoding " + std::to_string(format.tag) + " at " + std::to_string(format.bits) +
+               " bits is not read (PCM of 8 to 32 bits and float are)";
+      if (format.channels < 1 || format.rate < 1 || format.rate > 1000000) return "the format chunk is malformed";
+      haveFormat = true;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (!haveFormat) return "the data comes before its format";
+      const int channels = format.channels;
+      const size_t frameBytes = static_cast<size_t>(channels) * static_cast<size_t>(format.bits / 8);
+      const size_t frames = available / frameBytes;  // a file cut inside its data keeps what is there
+      const int outChannels = channels >= 2 ? 2 : 1;
+      samples.resize(frames * static_cast<size_t>(outChannels));
+      for (size_t i = 0; i < frames; ++i) {
+        const uint8_t* frame = body + i * frameBytes;
+        if (channels <= 2) {
+          for (int c = 0; c < channels; ++c)
+            samples[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = SampleAt(format, frame + c * format.bits / 8);
+          continue;
+        }
+        // More than two channels: the even ones to the left, the odd ones to the right.
+        long sum[2] = {0, 0};
+        int count[2] = {0, 0};
+        for (int c = 0; c < channels; ++c) {
+          sum[c % 2] += SampleAt(format, frame + c * format.bits / 8);
+          ++count[c % 2];
+        }
+        for (int side = 0; side < 2; ++side) samples[i * 2 + static_cast<size_t>(side)] = static_cast<int16_t>(sum[side] / count[side]);
+      }
+      format.channels = outChannels;
+      return {};
+    }
+    at += 8 + size + (size & 1);  // chunks are padded to an even length
+  }
+  return haveFormat ? "it has no data chunk" : "it has no format chunk";
 }
 
 }  // namespace
@@ -52,28 +136,30 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int sampleRa
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path) {
-  SDL_AudioSpec wav;
-  Uint8* data = nullptr;
-  Uint32 length = 0;
-  if (!SDL_LoadWAV(path.c_str(), &wav, &data, &length)) {
-    LogEngine("audio", "cannot load sound '" + path + "': " + SDL_GetError());
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(path, ec);
+  std::ifstream in(path, std::ios::binary);
+  if (ec || !in) {
+    LogEngine("audio", "cannot load sound '" + path + "': " + (ec ? ec.message() : "it cannot be opened"));
     return nullptr;
   }
-  int channels = wav.channels >= 2 ? 2 : 1;
+  if (bytes > kMaxWavBytes) {
+    LogEngine("audio", "cannot load sound '" + path + "': larger than 256 MiB");
+    return nullptr;
+  }
+  std::vector<uint8_t> file(static_cast<size_t>(bytes));
+  in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  WavFormat format;
   std::vector<int16_t> samples;
-  bool converted = length > 0 && ConvertToS16(wav, data, length, channels, samples);
-  SDL_FreeWAV(data);
-  if (length > 0 && !converted) {
-    LogEngine("audio", "cannot convert sound '" + path + "' to 16-bit PCM: " + SDL_GetError());
+  if (std::string why = in ? ReadWav(file, format, samples) : "it cannot be read"; !why.empty()) {
+    LogEngine("audio", "cannot load sound '" + path + "': " + why);
     return nullptr;
   }
-  if (samples.size() < static_cast<size_t>(channels)) {
+  if (samples.empty()) {
     LogEngine("audio", "sound '" + path + "' holds no samples; export it again");
     return nullptr;
   }
-  samples.resize(samples.size() - samples.size() % static_cast<size_t>(channels));
-  return FromSamples(std::filesystem::path(path).stem().string(), wav.freq, channels,
-                     std::move(samples));
+  return FromSamples(std::filesystem::path(path).stem().string(), format.rate, format.channels, std::move(samples));
 }
 
 }  // namespace bv

@@ -10,9 +10,11 @@ namespace bv {
 
 class AudioClip {
  public:
-  // Reads a WAV file (any format SDL's loader knows: 8/16/32-bit, float, ADPCM, ...) and
-  // converts it to 16-bit PCM at its own rate, keeping mono as mono and folding more than
-  // two channels to stereo. A missing or unreadable file gives null and one log line.
+  // Reads a WAV file (PCM of 8, 16, 24 or 32 bits, or 32/64-bit float, plain or extensible)
+  // and converts it to 16-bit PCM at its own rate, keeping mono as mono and folding more
+  // than two channels to stereo. A missing, unreadable or otherwise encoded file gives null
+  // and one log line. Read here rather than by SDL so that a headless run, which loads
+  // every sound, needs none of the desktop's libraries.
   // The clip is named after the file without its folder and extension ("pop").
   static std::shared_ptr<AudioClip> LoadWav(const std::string& path);
 

@@ -1,10 +1,10 @@
 #include "game/scene/game_app.h"
 
 #include "engine/anim/animator_system.h"
+#include "engine/app/desktop.h"
 #include "engine/audio/audio_device.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/recording_device.h"
-#include "engine/platform/sdl_device.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/ui_event_system.h"
 
@@ -17,10 +17,10 @@ GameApp::GameApp(GameAppOptions options) : prefs_(std::move(options.prefs)), con
   engine_.SetPhysics(std::move(physics));
   engine_.SetPointer(std::make_unique<UiEventSystem>(scene));
   engine_.SetAnimation(std::make_unique<AnimatorSystem>());
-  audio_ = options.windowed ? OpenAudioDevice() : CreateSilentAudioDevice();
+  audio_ = options.desktop ? options.desktop->openAudioDevice() : CreateSilentAudioDevice();
   audio_->Register(scene);
-  if (options.windowed)
-    device_ = std::make_unique<SdlDevice>(scene);
+  if (options.desktop)
+    device_ = options.desktop->openDevice(scene);
   else
     device_ = std::make_unique<RecordingDevice>(&scene);
   scene.SetService<Device>(device_.get());

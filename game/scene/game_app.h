@@ -13,8 +13,12 @@ class AudioDevice;
 class Device;
 class PreferenceStore;
 
+struct Desktop;
+
 struct GameAppOptions {
-  bool windowed = false;  // real audio and device; else silent audio and a recording device
+  // For a windowed run: the real audio and device come from here. Null (headless): silent
+  // audio and a recording device.
+  const Desktop* desktop = nullptr;
   GameContent content;
   std::unique_ptr<PreferenceStore> prefs;  // required
   LocalAdsSettings ads;                    // fill rate, load delay, forced outcome

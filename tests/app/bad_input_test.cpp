@@ -49,6 +49,7 @@ class Game : public ::testing::Test {
 
   // A command the game runs under (xvfb-run ...), empty to run it directly.
   std::vector<std::string> wrapper;
+  std::string binary = BV_GAME_BINARY;
 
   // Runs the game with `args` (after --data-dir DIR/data unless told otherwise). `env`
   // entries set a variable, or unset it when the value is nullopt; `fileSizeLimit` is a
@@ -75,7 +76,7 @@ class Game : public ::testing::Test {
       }
       std::vector<char*> argv;
       for (std::string& w : wrapper) argv.push_back(w.data());
-      argv.push_back(const_cast<char*>(BV_GAME_BINARY));
+      argv.push_back(binary.data());
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
       execvp(argv[0], argv.data());
@@ -231,6 +232,34 @@ TEST_F(Game, AWindowedRunOnADisplayEndsCleanly) {
   Outcome r = Play({"--frames", "60"}, {{"SDL_VIDEODRIVER", std::nullopt}});
   EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 4000);
   EXPECT_TRUE(GameLines(r.err).empty()) << r.err.substr(0, 4000);
+}
+
+// The window's libraries come in a module opened only for a window: a headless run maps
+// none of them (the dynamic loader names every file it loads under LD_DEBUG=files), and a
+// game that cannot find its module says so in one line when a window is wanted and still
+// plays headless.
+TEST_F(Game, OnlyAWindowLoadsTheWindowsLibraries) {
+  const char* libraries[] = {"libSDL2-2.0.so", "libSDL2_ttf-2.0.so", "libopenal.so", "libepoxy.so"};
+  const std::map<std::string, std::optional<std::string>> traced = {{"LD_DEBUG", "files"},
+                                                                    {"SDL_VIDEODRIVER", "offscreen"}};
+  Outcome headless = Play({"--headless", "--frames", "2"}, traced);
+  ASSERT_EQ(headless.exitCode, 0) << headless.err.substr(0, 2000);
+  ASSERT_NE(headless.err.find("file=libstdc++"), std::string::npos) << "no trace from the loader";
+  Outcome window = Play({"--frames", "2", "--screenshot", (dir / "shot.png").string()}, traced);
+  ASSERT_EQ(window.exitCode, 0) << window.err.substr(0, 2000);
+  for (const char* library : libraries) {
+    SCOPED_TRACE(library);
+    EXPECT_EQ(headless.err.find(std::string("file=") + library), std::string::npos);
+    EXPECT_NE(window.err.find(std::string("file=") + library), std::string::npos);
+  }
+
+  fs::create_directories(dir / "bin");
+  fs::copy_file(BV_GAME_BINARY, dir / "bin" / "brickvolley");
+  binary = (dir / "bin" / "brickvolley").string();
+  Outcome lost = Play({"--frames", "2", "--screenshot", (dir / "shot.png").string()}, {{"SDL_VIDEODRIVER", "offscreen"}});
+  EXPECT_EQ(lost.exitCode, 1);
+  ExpectOneClearLine(lost, {"cannot open a window", "brickvolley-desktop.so", "--headless"});
+  EXPECT_EQ(Play({"--headless", "--frames", "2"}).exitCode, 0);
 }
 
 TEST_F(Game, AFileSizeLimitFailsTheSaveWithoutKillingTheGame) {
