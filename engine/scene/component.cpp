@@ -20,6 +20,11 @@ void Component::SetEnabled(bool enabled) {
     GetScene().DisableComponent(*this);
 }
 
+void Component::StopUpdates() {
+  updatesStopped_ = true;
+  if (owner_ && !owner_->IsTemplate()) GetScene().Unlist(*this);
+}
+
 bool Component::IsActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->ActiveInHierarchy();
 }

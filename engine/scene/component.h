@@ -69,6 +69,11 @@ class Component : public Object {
 
  protected:
   Component() = default;
+  // For a component whose Update has been found to have nothing left to do for the rest of
+  // its life (a brick that never moves): the update pass stops calling it, from the next
+  // pass on, for good. A copy made later is called again.
+  void StopUpdates();
+
   // Copies fields only: the copy belongs to no object until it is attached.
   Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
 
@@ -83,6 +88,7 @@ class Component : public Object {
   bool live_ = false;  // OnEnable called and OnDisable not yet
   uint64_t enabledInPass_ = 0;  // the update pass during which it was last enabled, if any
   size_t updateSlot_ = static_cast<size_t>(-1);  // index in the scene's update list, if listed
+  bool updatesStopped_ = false;                    // StopUpdates was called: never listed again
 };
 
 // Gives a component its Clone() through its copy constructor.

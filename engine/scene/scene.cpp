@@ -167,12 +167,7 @@ void Scene::DestroyNow(GameObject& g) {
     routines_.CancelCallsOwnedBy(c->Id());
     if (c->awoken_) c->OnDestroy();
   }
-  for (auto& c : g.components_)
-    if (c->updateSlot_ != static_cast<size_t>(-1)) {
-      updateList_[c->updateSlot_] = nullptr;
-      c->updateSlot_ = static_cast<size_t>(-1);
-      updateListHoles_ = true;
-    }
+  for (auto& c : g.components_) Unlist(*c);
   // OnDestroy may have parented new objects under this one.
   while (!g.transform_.children_.empty()) DestroyNow(g.transform_.children_.back()->GetGameObject());
   g.transform_.DetachFromParent();
@@ -188,22 +183,29 @@ void Scene::FlushDestroys() {
     for (auto& ref : queue)
       if (GameObject* g = ref.Get()) DestroyNow(*g);
   }
+  if (updateListHoles_) {
+    updateListHoles_ = false;
+    std::erase(updateList_, nullptr);
+    for (size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateSlot_ = i;
+  }
   if (!objectsDirty_) return;
   objectsDirty_ = false;
   std::erase(objects_, nullptr);
   for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->liveSlot_ = i;
   std::erase_if(owned_, [](auto& p) { return !p; });
   for (size_t i = 0; i < owned_.size(); ++i) owned_[i]->ownedSlot_ = i;
-  if (updateListHoles_) {
-    updateListHoles_ = false;
-    std::erase(updateList_, nullptr);
-    for (size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateSlot_ = i;
-  }
+}
+
+void Scene::Unlist(Component& c) {
+  if (c.updateSlot_ == static_cast<size_t>(-1)) return;
+  updateList_[c.updateSlot_] = nullptr;
+  c.updateSlot_ = static_cast<size_t>(-1);
+  updateListHoles_ = true;
 }
 
 void Scene::ListForUpdate(Component& c) {
   const GameObject& g = *c.owner_;
-  if (g.isTemplate_ || c.updateSlot_ != static_cast<size_t>(-1) || !c.HasUpdate()) return;
+  if (g.isTemplate_ || c.updateSlot_ != static_cast<size_t>(-1) || c.updatesStopped_ || !c.HasUpdate()) return;
   // Appending keeps the pass order while the object is the newest one listed; otherwise
   // the list is rebuilt before the next pass.
   const Component* last = nullptr;
@@ -224,7 +226,7 @@ void Scene::RebuildUpdateList() {
   for (GameObject* g : objects_) {
     if (!g) continue;
     for (auto& c : g->components_)
-      if (c->HasUpdate()) {
+      if (!c->updatesStopped_ && c->HasUpdate()) {
         c->updateSlot_ = updateList_.size();
         updateList_.push_back(c.get());
       }

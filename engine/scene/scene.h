@@ -132,6 +132,7 @@ class Scene {
   // The update list: components of live objects whose type has an Update, in the order the
   // pass calls them (objects in creation order, each object's components in order).
   void ListForUpdate(Component& c);
+  void Unlist(Component& c);  // out of the update list; the hole is squeezed out later
   void RebuildUpdateList();
 
   Time time_;

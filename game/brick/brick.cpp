@@ -38,6 +38,9 @@ void Brick::Start() {
     }
   }
   Invoke("CheckCollideWithUnbreakable", 0.1f);
+  // Its movement is fixed from here on, and a brick that does not move has nothing to do in
+  // Update: most of a level's bricks stay out of the update pass.
+  if (Properties.MovementType == BrickMovement::Static) StopUpdates();
 }
 
 bool Brick::CallMethod(std::string_view method) {

@@ -85,6 +85,9 @@ TEST_F(WavFiles, ConvertsEveryFormatTo16BitKeepingRateAndLayout) {
        {1000, -1000, 300, -300}},
       {"f32_mono.wav", WavBytes(3, 1, 22050, 32, Bytes<float>({0.0f, 0.5f, -0.5f, 1.0f})), 1,
        {0, 16383, -16383, 32767}},
+      // Wider integers keep their top 16 bits.
+      {"s24_mono.wav", WavBytes(1, 1, 8000, 24, {0x00, 0x00, 0x40, 0xff, 0xff, 0xbf}), 1, {16384, -16385}},
+      {"s32_stereo.wav", WavBytes(1, 2, 8000, 32, Bytes<int32_t>({1 << 30, -(1 << 30)})), 2, {16384, -16384}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -117,6 +120,7 @@ TEST_F(WavFiles, BadFilesGiveNullAndOneLogLineEach) {
       {"text.wav", "this is not a sound file\n"},  // no RIFF header
       {"truncated.wav", good.substr(0, 30)},       // cut inside the fmt chunk
       {"empty_data.wav", WavBytes(1, 1, 8000, 16, {})},
+      {"adpcm.wav", WavBytes(2, 1, 8000, 4, {0x12, 0x34})},  // an encoding not read
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);

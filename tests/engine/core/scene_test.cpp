@@ -148,6 +148,37 @@ TEST_F(SceneTest, UpdatesFollowCreationOrderHoweverComponentsJoinAndLeave) {
                                                "e child:Update"}));
 }
 
+// Leaves the update pass in its creation step when told it will never move, as a static brick does.
+class Settler : public Cloneable<Settler, Recorder> {
+ public:
+  bool still = true;
+  void Start() override {
+    Recorder::Start();
+    if (still) StopUpdates();
+  }
+};
+
+TEST_F(SceneTest, AComponentThatStopsUpdatesStaysOutOfThePassButItsCopiesDoNot) {
+  Recorder& a = Spawn("a");
+  Settler& settled = scene.CreateObject("s").AddComponent<Settler>();
+  settled.journal = &journal;
+  settled.tag = "s";
+  Spawn("c");
+  Tick(scene);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "s:Update"), 0) << "not even in its first frame";
+  // A component joining an older object rebuilds the list; the settled one stays out.
+  Recorder& late = a.GetGameObject().AddComponent<Recorder>();
+  late.journal = &journal;
+  late.tag = "a2";
+  Settler& copy = *scene.Instantiate(settled.GetGameObject()).GetComponent<Settler>();
+  copy.tag = "copy";
+  copy.still = false;
+  Tick(scene);
+  journal.clear();
+  Tick(scene);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:Update", "a2:Update", "c:Update", "copy:Update"}));
+}
+
 // The update pass skips types that keep Component's empty Update.
 class Still : public Cloneable<Still, Behaviour> {};
 class Louder : public Cloneable<Louder, Recorder> {};
