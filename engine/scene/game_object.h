@@ -153,4 +153,29 @@ class SiblingComponent {
   T* found_ = nullptr;
 };
 
+// The same for a component on the holder's object or below it, as GetComponentInChildren
+// finds it (a brick's counter label). Kept while it lives, stays active and stays below
+// the holder; otherwise the next Get looks again. A copy finds its own object's.
+template <class T>
+class ChildComponent {
+ public:
+  ChildComponent() = default;
+  ChildComponent(const ChildComponent&) {}
+  ChildComponent& operator=(const ChildComponent&) {
+    found_ = nullptr;
+    return *this;
+  }
+
+  T* Get(const Component& holder) {
+    T* t = found_.Get();
+    if (t && t->GetGameObject().ActiveInHierarchy() && t->GetTransform().IsChildOf(holder.GetTransform())) return t;
+    t = holder.GetGameObject().template GetComponentInChildren<T>();
+    found_ = t;
+    return t;
+  }
+
+ private:
+  ObjectRef<T> found_;
+};
+
 }  // namespace bv

@@ -12,7 +12,7 @@
 namespace bv {
 
 void Brick::SetLabel(const std::string& text) {
-  if (auto* label = GetGameObject().GetComponentInChildren<TextLabel>()) label->text = text;
+  if (auto* label = label_.Get(*this)) label->text = text;
 }
 
 void Brick::Start() {
@@ -66,7 +66,7 @@ void Brick::Hit(Ball*) {
     }
     if (BricksSpawner* spawner = Spawner.Get()) spawner->PlayBrickDestroySound();
     GetScene().Destroy(&GetGameObject());
-  } else if (auto* pulse = GetComponent<HitPulse>()) {
+  } else if (auto* pulse = pulse_.Get(*this)) {
     pulse->Play();
   }
   SetLabel(std::to_string(Properties.Damage));

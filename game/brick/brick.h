@@ -11,6 +11,8 @@ namespace bv {
 class Ball;
 class BricksSpawner;
 class GameController;
+class HitPulse;
+class TextLabel;
 
 class Brick : public Cloneable<Brick, Behaviour> {
  public:
@@ -49,6 +51,9 @@ class Brick : public Cloneable<Brick, Behaviour> {
 
   Vector3 MainPosition;
   Vector3 MovedPosition;
+  // Every hit rewrites the label and plays the pulse.
+  ChildComponent<TextLabel> label_;
+  SiblingComponent<HitPulse> pulse_;
 };
 
 }  // namespace bv

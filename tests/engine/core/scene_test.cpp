@@ -212,6 +212,34 @@ TEST_F(SceneTest, AKeptSiblingComponentIsTheCopysOwnInACopy) {
   EXPECT_EQ(lonely.recorder.Get(lonely), &added);
 }
 
+// Keeps a recorder on its object or below it, as a brick keeps its counter label.
+class LabelKeeper : public Cloneable<LabelKeeper, Behaviour> {
+ public:
+  ChildComponent<Recorder> label;
+};
+
+TEST_F(SceneTest, AKeptChildComponentIsLookedForAgainOnceGoneHiddenOrMovedAway) {
+  GameObject& tmpl = scene.CreateTemplate("brick");
+  tmpl.AddComponent<LabelKeeper>();
+  scene.CreateTemplateChild(tmpl, "label").AddComponent<Recorder>();
+  GameObject& brick = scene.Instantiate(tmpl);
+  LabelKeeper& keeper = *brick.GetComponent<LabelKeeper>();
+  Recorder* own = brick.ChildObject(0)->GetComponent<Recorder>();
+  ASSERT_EQ(keeper.label.Get(keeper), own) << "the copy's own label, not the template's";
+  GameObject& spare = scene.CreateObject("spare", &brick.GetTransform());
+  Recorder& second = spare.AddComponent<Recorder>();
+  EXPECT_EQ(keeper.label.Get(keeper), own);
+
+  own->GetGameObject().SetActive(false);
+  EXPECT_EQ(keeper.label.Get(keeper), &second) << "hidden";
+  spare.GetTransform().SetParent(nullptr, true);
+  own->GetGameObject().SetActive(true);
+  EXPECT_EQ(keeper.label.Get(keeper), own) << "moved away";
+  scene.Destroy(&own->GetGameObject());
+  Tick(scene);
+  EXPECT_EQ(keeper.label.Get(keeper), nullptr) << "destroyed";
+}
+
 TEST_F(SceneTest, TemplatesAreDeepCopiedWithFieldsAndNeverFound) {
   GameObject& tmpl = scene.CreateTemplate("brick");
   tmpl.SetTag("Bricks");
