@@ -18,6 +18,12 @@ void Transform::DetachFromParent() {
   std::vector<Transform*>& list = parent_ ? parent_->children_ : owner_->GetScene().roots_;
   std::erase(list, this);
   parent_ = nullptr;
+  ForgetWorldRotation();
+}
+
+void Transform::ForgetWorldRotationBelow() {
+  worldRotationKnown_ = false;
+  for (Transform* child : children_) child->ForgetWorldRotation();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -27,6 +33,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Vector3 worldScale = LossyScale();
   DetachFromParent();
   parent_ = parent;
+  ForgetWorldRotation();
   if (parent) {
     parent->children_.push_back(this);
   } else if (!owner_->IsTemplate()) {
@@ -82,11 +89,16 @@ void Transform::SetPosition(Vector3 world) {
 }
 
 Quaternion Transform::Rotation() const {
-  return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+  if (!worldRotationKnown_) {
+    worldRotation_ = parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+    worldRotationKnown_ = true;
+  }
+  return worldRotation_;
 }
 
 void Transform::SetRotation(Quaternion world) {
   localRotation_ = parent_ ? (parent_->Rotation().Inverse() * world).Normalized() : world;
+  ForgetWorldRotation();
   Touch();
 }
 

@@ -35,7 +35,11 @@ class Transform {
   Vector3 LocalPosition() const { return localPosition_; }
   void SetLocalPosition(Vector3 p) { localPosition_ = p; Touch(); }
   Quaternion LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion q) { localRotation_ = q; Touch(); }
+  void SetLocalRotation(Quaternion q) {
+    localRotation_ = q;
+    ForgetWorldRotation();
+    Touch();
+  }
   Vector3 LocalScale() const { return localScale_; }
   void SetLocalScale(Vector3 s) { localScale_ = s; Touch(); }
   Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
@@ -89,6 +93,14 @@ class Transform {
   }
   void List();
   void DetachFromParent();
+  // The world rotation is kept once worked out (every ball asks for its heading every tick,
+  // through its launcher's chain) and forgotten, here and below, when a rotation or a
+  // parent changes. A kept rotation implies kept ones all the way up, so the walk down
+  // stops at the first transform that has none.
+  void ForgetWorldRotation() {
+    if (worldRotationKnown_) ForgetWorldRotationBelow();
+  }
+  void ForgetWorldRotationBelow();
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -96,6 +108,8 @@ class Transform {
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::One();
+  mutable Quaternion worldRotation_;
+  mutable bool worldRotationKnown_ = false;
   uint64_t changes_ = 0;
   int32_t mirrorTag_ = -1;
   bool listed_ = false;  // in the scene's list of changed transforms

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/core/event.h"
 #include "engine/core/versioned_list.h"
@@ -315,6 +316,34 @@ TEST_F(SceneTest, WorldPlacementFollowsParentsScaleAndRotation) {
   c.GetTransform().SetParent(nullptr);
   EXPECT_NEAR(c.GetTransform().Position().x, 1.0f, 1e-5f);
   EXPECT_NEAR(c.GetTransform().LocalScale().x, 0.5f, 1e-5f);
+}
+
+// A world rotation, once asked for, is kept: every change above or at a transform must
+// show in it at once, to the bit, as if it were worked out afresh.
+TEST_F(SceneTest, AWorldRotationFollowsEveryChangeAboveIt) {
+  Transform& grand = scene.CreateObject("grand").GetTransform();
+  Transform& parent = scene.CreateObject("parent", &grand).GetTransform();
+  Transform& child = scene.CreateObject("child", &parent).GetTransform();
+  Transform& other = scene.CreateObject("other").GetTransform();
+  other.SetLocalRotation(Quaternion::Euler({10, 20, 30}));
+  std::function<Quaternion(const Transform&)> afresh = [&](const Transform& t) {
+    return t.Parent() ? afresh(*t.Parent()) * t.LocalRotation() : t.LocalRotation();
+  };
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"grandparent turned", [&] { grand.SetLocalRotation(Quaternion::Euler({0, 35, 0})); }},
+      {"parent set in the world", [&] { parent.SetRotation(Quaternion::Euler({5, 0, 70})); }},
+      {"child turned", [&] { child.RotateLocal(Vector3::Up(), 45); }},
+      {"parent moved under another", [&] { parent.SetParent(&other, false); }},
+      {"child set loose", [&] { child.SetParent(nullptr, false); }},
+      {"child back under a turned parent", [&] { child.SetParent(&parent, true); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    child.Rotation();  // kept from here
+    change();
+    EXPECT_EQ(child.Rotation(), afresh(child));
+    EXPECT_EQ(parent.Rotation(), afresh(parent));
+  }
 }
 
 TEST_F(SceneTest, ChangedTransformsAreTakenOnceEachAndForgottenWhenDestroyed) {
