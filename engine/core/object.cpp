@@ -6,10 +6,7 @@
 namespace bv {
 namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 0;
-};
+using Slot = detail::ObjectSlot;
 
 struct Registry {
   std::vector<Slot> slots{Slot{}};  // slot 0 is reserved as "no object"
@@ -31,6 +28,8 @@ ObjectId Register(Object* o) {
   } else {
     index = static_cast<uint32_t>(r.slots.size());
     r.slots.push_back({});
+    detail::g_objectSlots = r.slots.data();
+    detail::g_objectSlotCount = static_cast<uint32_t>(r.slots.size());
   }
   Slot& s = r.slots[index];
   s.object = o;
@@ -53,13 +52,6 @@ Object::~Object() {
   ++s.generation;
   r.free.push_back(id_.index);
   --r.live;
-}
-
-Object* Object::Find(ObjectId id) {
-  Registry& r = Reg();
-  if (id.index == 0 || id.index >= r.slots.size()) return nullptr;
-  const Slot& s = r.slots[id.index];
-  return s.generation == id.generation ? s.object : nullptr;
 }
 
 size_t Object::LiveCount() { return Reg().live; }

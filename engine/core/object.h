@@ -24,12 +24,32 @@ class Object {
   ObjectId Id() const { return id_; }
 
   // Looks up a live object by id; null once the object is destroyed.
-  static Object* Find(ObjectId id);
+  static Object* Find(ObjectId id);  // inline below: every handle's read comes here
   // Number of live objects in the process (for leak checks in tests).
   static size_t LiveCount();
 
  private:
   ObjectId id_;
 };
+
+namespace detail {
+
+struct ObjectSlot {
+  Object* object = nullptr;
+  uint32_t generation = 0;
+};
+
+// The registry's slots as Find reads them (object.cpp keeps these in step whenever the
+// storage moves). Constant-initialised, so a look-up needs no guard and no call.
+inline const ObjectSlot* g_objectSlots = nullptr;
+inline uint32_t g_objectSlotCount = 0;
+
+}  // namespace detail
+
+inline Object* Object::Find(ObjectId id) {
+  if (id.index == 0 || id.index >= detail::g_objectSlotCount) return nullptr;
+  const detail::ObjectSlot& s = detail::g_objectSlots[id.index];
+  return s.generation == id.generation ? s.object : nullptr;
+}
 
 }  // namespace bv
