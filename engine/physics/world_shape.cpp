@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/physics/collider.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 
 namespace bv::detail {

@@ -1,5 +1,6 @@
 #include "engine/render/line_renderer.h"
 
+#include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 
 namespace bv {

@@ -7,9 +7,6 @@ namespace bv {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return owner_->GetTransform(); }
-Scene& Component::GetScene() const { return owner_->GetScene(); }
-
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
@@ -25,9 +22,6 @@ void Component::StopUpdates() {
   if (owner_ && !owner_->IsTemplate()) GetScene().Unlist(*this);
 }
 
-bool Component::IsActiveAndEnabled() const {
-  return enabled_ && owner_ && owner_->ActiveInHierarchy();
-}
 
 bool Component::CallMethod(std::string_view) { return false; }
 

@@ -35,12 +35,13 @@ class Component : public Object {
   ~Component() override;
 
   GameObject& GetGameObject() const { return *owner_; }
-  Transform& GetTransform() const;
-  Scene& GetScene() const;
+  // Inline in game_object.h, where the object is complete: these are read every tick.
+  inline Transform& GetTransform() const;
+  inline Scene& GetScene() const;
 
   bool IsEnabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  bool IsActiveAndEnabled() const;
+  inline bool IsActiveAndEnabled() const;
 
   template <class T>
   T* GetComponent() const;

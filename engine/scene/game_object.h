@@ -126,6 +126,10 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
   return out;
 }
 
+inline Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+inline Scene& Component::GetScene() const { return owner_->GetScene(); }
+inline bool Component::IsActiveAndEnabled() const { return enabled_ && owner_ && owner_->ActiveInHierarchy(); }
+
 template <class T>
 T* Component::GetComponent() const {
   return owner_ ? owner_->GetComponent<T>() : nullptr;
