@@ -2,11 +2,13 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -89,16 +91,21 @@ enum class ContactEvent { Begin, Stay, End };
 }  // namespace
 
 struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
-  explicit Impl(PhysicsWorld& owner) : self(owner), world(b2Vec2(0, 0)) {
-    world.SetContactListener(this);
-    world.SetContactFilter(this);
-    world.SetContinuousPhysics(true);
+  explicit Impl(PhysicsWorld& owner) : self(owner) {
+    NewWorld();
     collideMask.fill(kAllLayers);
+  }
+
+  void NewWorld() {
+    world = std::make_unique<b2World>(b2Vec2(0, 0));
+    world->SetContactListener(this);
+    world->SetContactFilter(this);
+    world->SetContinuousPhysics(true);
   }
 
   PhysicsWorld& self;
   Scene* scene = nullptr;
-  b2World world;
+  std::unique_ptr<b2World> world;
   std::vector<Slot> slots;
   std::vector<uint32_t> freeSlots;
   std::vector<uint32_t> pendingRemoval;
@@ -114,6 +121,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
   float playPlaneY = 0;
   uint32_t nextSerial = 1;
   bool stepping = false;
+  bool startAfresh = false;
   Contact contact;  // reused by every dispatch, so points need no allocation per call
 
   // --- Registry ---------------------------------------------------------------------
@@ -211,7 +219,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
 
   void DestroyBody(Slot& s) {
     if (!s.body) return;
-    world.DestroyBody(s.body);
+    world->DestroyBody(s.body);
     s.body = nullptr;
     s.fixture = nullptr;
   }
@@ -259,7 +267,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
       def.linearVelocity.Set(v.x, v.z);
       s.rigidbody->velocityPending_ = s.rigidbody->sleepPending_ = false;
     }
-    s.body = world.CreateBody(&def);
+    s.body = world->CreateBody(&def);
     CreateFixture(s, w.footprint);
   }
 
@@ -439,6 +447,8 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
           Deliver(p, ContactEvent::Begin);
           if (!p.touching) Deliver(p, ContactEvent::End);
         }
+      } else if (!p.touching) {
+        Deliver(p, ContactEvent::End);  // lost in a rebuilt world, with no end from Box2D
       } else if (p.contact && IsUpdated(*p.contact)) {
         CapturePoints(p, *p.contact);
         Deliver(p, ContactEvent::Stay);
@@ -506,6 +516,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     assert(!stepping && "PhysicsWorld::Step is not re-entrant: a contact callback ran a step");
     stepping = true;
     RemovePending();
+    if (startAfresh) Rebuild();
     if (filtersDirty) {
       for (Slot& s : slots)
         if (s.fixture) s.fixture->Refilter();
@@ -513,13 +524,52 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     }
     if (scene) scene->TakeChangedTransforms([this](const Transform& t) { MarkTree(t); });
     SyncMarked();
-    world.Step(kTickSeconds, kVelocityIterations, kPositionIterations);
+    world->Step(kTickSeconds, kVelocityIterations, kPositionIterations);
     ForEachMarked([this](uint32_t index) {  // every slot with a rigidbody is marked
       Slot& s = slots[index];
       if (s.body && s.kind == BodyKind::Dynamic) ReadBack(s);
     });
     Dispatch();
     stepping = false;
+  }
+
+  // A Box2D world remembers its history (free-listed proxy ids, the order of its body and
+  // contact lists), and that history steers which contact it solves first. Rebuilt from
+  // nothing, with the colliders in the order they registered, the world then plays the same
+  // whatever came before: a level plays alike whichever levels were played before it.
+  void Rebuild() {
+    startAfresh = false;
+    std::vector<Slot> old;
+    old.swap(slots);
+    std::sort(old.begin(), old.end(), [](const Slot& a, const Slot& b) {
+      if ((a.collider != nullptr) != (b.collider != nullptr)) return a.collider != nullptr;
+      return a.serial < b.serial;
+    });
+    for (Slot& s : old) {
+      s.body = nullptr;  // the old world takes its bodies with it
+      s.fixture = nullptr;
+      if (s.collider) s.transform->SetMirrorTag(-1);
+    }
+    NewWorld();
+    freeSlots.clear();
+    for (Slot& s : old) {
+      if (!s.collider) break;
+      const auto index = static_cast<int32_t>(slots.size());
+      s.rebuild = true;
+      s.bodyChain = kStale;
+      s.nextOnTransform = s.transform->MirrorTag();
+      s.transform->SetMirrorTag(index);
+      s.collider->link_.slot = index;
+      slots.push_back(s);
+    }
+    visit.assign((slots.size() + 63) / 64, 0);
+    for (uint32_t i = 0; i < slots.size(); ++i) Mark(i);
+    // Touching pairs carry on: the new world finds them again at its first step and they go
+    // on staying; one it does not find has ended.
+    for (auto& [key, p] : pairs) {
+      p.contact = nullptr;
+      p.touching = false;
+    }
   }
 
   // In slot order, as a walk over every slot would: Box2D sees its calls in the same order.
@@ -602,6 +652,8 @@ bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
   return (impl_->collideMask[static_cast<size_t>(layerA)] & LayerBit(layerB)) != 0;
 }
 
+void PhysicsWorld::StartAfresh() { impl_->startAfresh = true; }
+
 void PhysicsWorld::SetPlayPlaneY(float y) {
   impl_->playPlaneY = y;
   for (uint32_t i = 0; i < impl_->slots.size(); ++i) {  // every collider is judged again
@@ -623,7 +675,7 @@ size_t PhysicsWorld::ColliderCount() const {
   return n;
 }
 
-size_t PhysicsWorld::BodyCount() const { return static_cast<size_t>(impl_->world.GetBodyCount()); }
+size_t PhysicsWorld::BodyCount() const { return static_cast<size_t>(impl_->world->GetBodyCount()); }
 
 void PhysicsWorld::Register(Collider& collider) { impl_->Register(collider); }
 void PhysicsWorld::Unregister(Collider& collider) { impl_->Unregister(collider); }

@@ -70,6 +70,11 @@ class PhysicsWorld final : public PhysicsSystem {
   void SetLayerCollision(int layerA, int layerB, bool collide);
   bool LayersCollide(int layerA, int layerB) const;
 
+  // At the next step, every body is built again in a new Box2D world, in the order the
+  // colliders registered, as if they had been the only ones ever: what happens from then on
+  // no longer depends on the bodies that came and went before. Touching pairs carry on.
+  void StartAfresh();
+
   // Takes effect for each collider at the next step.
   void SetPlayPlaneY(float y);
   float PlayPlaneY() const;

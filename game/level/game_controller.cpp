@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/anim/animator.h"
+#include "engine/physics/physics_world.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
@@ -136,6 +137,8 @@ void GameController::FoldShootLine() {
 }
 
 void GameController::Restart() {
+  // Every attempt at a level starts from the same physics, whatever was played before it.
+  if (auto* physics = GetScene().GetService<PhysicsWorld>()) physics->StartAfresh();
   ResetSettings(true);
   isPlayerReady = false;
   PlayerCanClick = false;

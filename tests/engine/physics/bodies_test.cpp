@@ -274,5 +274,49 @@ TEST_F(BodyTest, WorldInstalledLateTakesInEnabledColliders) {
   EXPECT_TRUE(Raycast(other, {0, 0, -5}, Vector3::Forward()));
 }
 
+// A crowd of balls among bricks (balls collide with each other too): chaotic enough that
+// any difference in the order Box2D solves things shows in where the balls end up.
+class FreshStartTest : public PhysicsFixture {
+ protected:
+  std::vector<GameObject*> level;
+
+  void BuildLevel(int firstRow) {
+    for (int row = 0; row < 4; ++row)
+      for (int col = -4; col <= 4; ++col)
+        level.push_back(&Box("Brick", {col * 1.1f, 0.5f, 2.0f + (firstRow + row) * 1.1f}, {1, 1, 1}));
+    for (int i = 0; i < 24; ++i) {
+      const float a = 0.35f + 0.1f * static_cast<float>(i);
+      level.push_back(&Ball({-4.0f + 0.35f * static_cast<float>(i), 0.5f, -8}, 0.15f,
+                            Vector3(std::cos(a), 0, std::sin(a)), 12));
+    }
+  }
+  std::vector<Vector3> Play() {
+    Ticks(600);
+    std::vector<Vector3> at;
+    for (GameObject* g : level)
+      if (g->GetComponent<Rigidbody>()) at.push_back(g->GetTransform().Position());
+    return at;
+  }
+  void ClearLevel() {
+    for (GameObject* g : level) scene.Destroy(g);
+    level.clear();
+    Tick();
+  }
+};
+
+TEST_F(FreshStartTest, ALevelStartedAfreshPlaysAsInANewWorldWhateverCameBefore) {
+  Walls(6, 10);
+  BuildLevel(0);
+  const std::vector<Vector3> first = Play();
+  ClearLevel();
+  BuildLevel(1);  // another level, its bodies created and destroyed in between
+  Ticks(200);
+  ClearLevel();
+  BuildLevel(0);
+  world.StartAfresh();
+  EXPECT_EQ(Play(), first);
+  EXPECT_EQ(world.BodyCount(), 4 + level.size());
+}
+
 }  // namespace
 }  // namespace bv::test

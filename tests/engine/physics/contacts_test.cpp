@@ -39,7 +39,10 @@ TEST_F(ContactTest, ReflectingBallBouncesOnEveryWallHitAndKeepsItsSpeed) {
   EXPECT_LT(std::fabs(p.z), halfZ - r + 0.02f);
 }
 
-TEST_F(ContactTest, RestingContactGetsBeginThenStayEveryStepThenEndOnBothSides) {
+// Also across a world started afresh in mid-contact: the pair carries on as if nothing happened.
+class RestingContactTest : public PhysicsFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RestingContactTest, GetsBeginThenStayEveryStepThenEndOnBothSides) {
   GameObject& wall = Box("Wall", {2.5f, 0.3f, 0}, {1, 1, 4});  // face at x = 2
   auto& wallLog = wall.AddComponent<ContactLog>();
   // Overlapping the face by 0.004, less than Box2D's slop: it neither pushes nor bounces.
@@ -47,7 +50,9 @@ TEST_F(ContactTest, RestingContactGetsBeginThenStayEveryStepThenEndOnBothSides) 
   g.GetComponent<HeadingBall>()->reflect = false;
   auto& ballLog = g.AddComponent<ContactLog>();
 
-  Ticks(12);
+  Ticks(6);
+  if (GetParam()) world.StartAfresh();
+  Ticks(6);
   EXPECT_NEAR(g.GetTransform().Position().x, 2 - 0.25f + 0.004f, 1e-3f);
   auto& ball = *g.GetComponent<HeadingBall>();
   ball.heading = Vector3::Left();
@@ -82,6 +87,9 @@ TEST_F(ContactTest, RestingContactGetsBeginThenStayEveryStepThenEndOnBothSides) 
     ExpectNear(r.points[0].normal, Vector3::Right(), 1e-5f);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Contacts, RestingContactTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AcrossAFreshStart" : "InOneWorld"; });
 
 TEST_F(ContactTest, ContactNormalFollowsTheWallsYaw) {
   GameObject& wall = Box("Wall", {0, 0.5f, 0}, {6, 1, 0.2f});
