@@ -271,7 +271,7 @@ std::optional<RaycastHit> Bot::SweepBall(Vector3 from, Vector3 dir, float maxDis
   return nearest;
 }
 
-float Bot::BrickWorth(GameController& gc, const Brick& brick, float z) const {
+float Bot::BrickWorth(GameController& gc, const Brick& brick, float z, float urgencyWeight, float weakWeight) const {
   // Urgency grows from the top of the field to the end line; weak bricks are worth more, as
   // the shot may clear them.
   const float endZ = gc.CubeEndLine ? gc.CubeEndLine->GetTransform().Position().z : z;
@@ -279,7 +279,7 @@ float Bot::BrickWorth(GameController& gc, const Brick& brick, float z) const {
   const float span = std::max(1.0f, topZ - endZ);
   const float urgency = std::clamp((topZ - z) / span, 0.0f, 1.0f);
   const float weak = 1.0f / static_cast<float>(1 + std::max(0, brick.Properties.Damage));
-  return 1 + 2 * urgency + 2 * weak;
+  return 1 + urgencyWeight * urgency + weakWeight * weak;
 }
 
 float Bot::ScoreDirection(GameController& gc, Vector3 origin, Vector3 direction) const {

@@ -66,6 +66,10 @@ struct PlayerModel {
   float bounceWeight = 0;      // how much what the line's bounce leg meets counts against its first hit
   float gapValue = 0;          // a line that slips past every brick to the top of the field
   size_t failuresRemembered = 0;  // the latest shots that wore nothing down, kept away from
+  // What a brick the line ends on is worth: 1, plus urgencyWeight by how near it stands to
+  // the end line (0 at the top, 1 on the line), plus weakWeight by how few hits it has left.
+  float urgencyWeight = 2;
+  float weakWeight = 2;
   static PlayerModel For(BotSkill skill);
 };
 
@@ -137,7 +141,7 @@ class Bot final : public InputFeeder {
   Vector3 PersonDirection(GameController& gc);
   float GuideLineScore(GameController& gc, const PlayerModel& model, Vector3 origin, Vector3 direction) const;
   // What meeting `brick` at depth `z` is worth to a shot: more near the end line, more for weak bricks.
-  float BrickWorth(GameController& gc, const Brick& brick, float z) const;
+  float BrickWorth(GameController& gc, const Brick& brick, float z, float urgencyWeight = 2, float weakWeight = 2) const;
   void SeedForLevel();
   uint64_t NextRandom();
   double Uniform();   // [0, 1)

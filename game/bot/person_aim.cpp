@@ -32,18 +32,25 @@ PlayerModel PlayerModel::For(BotSkill skill) {
   PlayerModel m;
   switch (skill) {
     case BotSkill::Good:
-      // Steadier, deals with the lowest brick before it comes down, reads the bounce, and
-      // fires none of the shots again that did nothing while the bricks stood as they do.
+      // Steadier, watches the end line and deals with the lowest bricks before they come
+      // down, reads the bounce, and fires none of the shots again that did nothing while the
+      // bricks stood as they do.
       m.aimErrorDegrees = 2;
+      m.urgencyWeight = 4;
+      m.weakWeight = 2;
       m.lowestBrickShare = 0.5f;
       m.bounceWeight = 0.3f;
       m.gapValue = 1;
       m.failuresRemembered = 1000;
       break;
     case BotSkill::Casual:
-      // A few degrees off, goes by where the line first ends and never by its bounce, and
-      // keeps only the last shot that did nothing in mind.
+      // A few degrees off, goes for the bricks it can finish off rather than the ones nearing
+      // the end line, goes by where the line first ends and never by its bounce, and keeps
+      // only the last shot that did nothing in mind. Of all the levers, what a player goes
+      // for moves the clear rate most: a steadier hand barely helps in this game.
       m.aimErrorDegrees = 4;
+      m.urgencyWeight = 0.25f;
+      m.weakWeight = 4;
       m.lowestBrickShare = 0.25f;
       m.bounceWeight = 0;
       m.gapValue = 1;
@@ -89,7 +96,7 @@ float Bot::GuideLineScore(GameController& gc, const PlayerModel& model, Vector3 
       break;
     }
     if (const Brick* b = hit->object->GetComponent<Brick>()) {
-      if (b->Properties.BrickType == BrickType::Normal) score += weight * BrickWorth(gc, *b, hit->point.z);
+      if (b->Properties.BrickType == BrickType::Normal) score += weight * BrickWorth(gc, *b, hit->point.z, model.urgencyWeight, model.weakWeight);
       break;  // nobody reads the line past the brick it ends on
     }
     if (hit->object == gc.BottomBorder.Get()) break;
