@@ -4,7 +4,7 @@ few screen sizes, and the share of first attempts cleared comes out per level, a
 of docs/difficulty.md.
 
   tools/measure_clear_rates.py [--build DIR] [--content DIR] [--skills casual,good]
-      [--seeds N] [--sizes "WxH ..."] [--jobs N] [--levels N | --sample K] [--raw DIR] [--json FILE]
+      [--seeds N] [--first-seed N] [--sizes "WxH ..."] [--jobs N] [--levels N | --sample K] [--raw DIR] [--json FILE]
       [--wall PCT] [--first-stage PCT] [--good-min PCT] [--trivial PCT]
 
 A run is one sitting of a new player: one skill, one seed, one screen size, every level in
@@ -41,6 +41,8 @@ def parse_args():
     p.add_argument("--content", default="assets")
     p.add_argument("--skills", default="casual,good")
     p.add_argument("--seeds", type=int, default=8)
+    p.add_argument("--first-seed", type=int, default=1,
+                   help="seeds --first-seed and on: another set checks figures that levels were tuned on")
     p.add_argument("--sizes", default="720x1280 1080x2340 900x1600")
     p.add_argument("--jobs", type=int, default=6)
     p.add_argument("--levels", type=int, default=0, help="only the first N levels of the catalogue")
@@ -104,7 +106,7 @@ def main():
     runs = {k: [] for k in skills}
     with tempfile.TemporaryDirectory() as work, concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
         jobs = [pool.submit(run_one, game, content, len(order), k, seed, size, work, a.raw)
-                for k in skills for seed in range(1, a.seeds + 1) for size in sizes]
+                for k in skills for seed in range(a.first_seed, a.first_seed + a.seeds) for size in sizes]
         for j in jobs:
             skill, results = j.result()
             runs[skill].append(results)
@@ -143,7 +145,7 @@ def main():
             failures.append(f"{where}: trivial late level, casual clears {casual['rate']:.0f}%")
 
     runs_each = len(sizes) * a.seeds
-    print(f"Runs per level and skill: {runs_each} ({a.seeds} seeds at each of {', '.join(sizes)}), "
+    print(f"Runs per level and skill: {runs_each} ({a.seeds} seeds from {a.first_seed} at each of {', '.join(sizes)}), "
           f"first attempts only; {len(skills) * runs_each} sittings in {wall:.0f} s with {a.jobs} at a time.\n")
     head = " | ".join(f"{k.capitalize()} clear | {k.capitalize()} volleys" for k in skills)
     print(f"| Stage | Level | Name | {head} |")
