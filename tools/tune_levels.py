@@ -136,7 +136,7 @@ def tune_source(path, f):
         elif counter is not None:
             n = int(counter)
             m2 = min(100, max(5, 5 * round(n * f / 5)))  # what a map can store
-            capped |= f > 1 and m2 == n
+            capped |= f > 1 and n == 100
             out.append(f"{indent}{key}{eq}#{rgb}{gap}{m2}{rest}")
         else:
             out.append(line)
@@ -166,7 +166,7 @@ def main():
                     open(src, "w").write(text)
                     changed.append(src)
             continue
-        current = tried[-1][0] if tried and tried[-1][1] is None else (tried[-1][0] if tried else 1.0)
+        current = tried[-1][0] if tried else 1.0
         if tried and tried[-1][1] is None:
             tried[-1] = [current, row["casual"]["rate"], row["good"]["rate"]]
         else:

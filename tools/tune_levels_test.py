@@ -1,15 +1,13 @@
 #!/usr/bin/env python3
 """The tuning round's two decisions: which scale a level tries next, and what a scale does
 to a level source."""
-import importlib.util
 import os
+import sys
 import tempfile
 import unittest
 
-spec = importlib.util.spec_from_file_location(
-    "tune_levels", os.path.join(os.path.dirname(os.path.abspath(__file__)), "tune_levels.py"))
-tune = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(tune)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tune_levels as tune  # noqa: E402
 
 
 class Args:

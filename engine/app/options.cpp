@@ -69,6 +69,16 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
       out = args[++i];
       return true;
     };
+    // A flag's whole number, at least `least`; `what` names it in the message.
+    auto whole = [&](long& out, long least, const char* what) {
+      std::string v;
+      if (!value(v)) return false;
+      if (!ParseInt(v, out) || out < least) {
+        r.error = a + " takes " + what + ", got '" + v + "'";
+        return false;
+      }
+      return true;
+    };
     std::string v;
     if (a == "--help" || a == "-h") {
       o.help = true;
@@ -77,11 +87,7 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--frames") {
-      if (!value(v)) return r;
-      if (!ParseInt(v, o.frames) || o.frames < 0) {
-        r.error = "--frames takes a whole number of frames, got '" + v + "'";
-        return r;
-      }
+      if (!whole(o.frames, 0, "a whole number of frames")) return r;
     } else if (a == "--size") {
       if (!value(v)) return r;
       if (!ParseSize(v, o.width, o.height)) {
@@ -104,11 +110,7 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--bot") {
       o.bot = true;
     } else if (a == "--levels") {
-      if (!value(v)) return r;
-      if (!ParseInt(v, o.levels) || o.levels < 1) {
-        r.error = "--levels takes a whole number of levels (1 or more), got '" + v + "'";
-        return r;
-      }
+      if (!whole(o.levels, 1, "a whole number of levels (1 or more)")) return r;
     } else if (a == "--player") {
       if (!value(o.player)) return r;
       if (o.player != "casual" && o.player != "good") {
@@ -116,17 +118,9 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
     } else if (a == "--seed") {
-      if (!value(v)) return r;
-      if (!ParseInt(v, o.seed) || o.seed < 0) {
-        r.error = "--seed takes a whole number (0 or more), got '" + v + "'";
-        return r;
-      }
+      if (!whole(o.seed, 0, "a whole number (0 or more)")) return r;
     } else if (a == "--attempts") {
-      if (!value(v)) return r;
-      if (!ParseInt(v, o.attempts) || o.attempts < 1) {
-        r.error = "--attempts takes a whole number of tries (1 or more), got '" + v + "'";
-        return r;
-      }
+      if (!whole(o.attempts, 1, "a whole number of tries (1 or more)")) return r;
     } else if (a == "--record") {
       if (!value(o.recordPath)) return r;
     } else if (a == "--ads-fill") {

@@ -271,7 +271,7 @@ std::optional<RaycastHit> Bot::SweepBall(Vector3 from, Vector3 dir, float maxDis
   return nearest;
 }
 
-float Bot::BrickWorth(GameController& gc, const Brick& brick, float z, float urgencyWeight, float weakWeight) const {
+float Bot::BrickWorth(GameController& gc, const Brick& brick, float z, const PlayerModel& model) const {
   // Urgency grows from the top of the field to the end line; weak bricks are worth more, as
   // the shot may clear them.
   const float endZ = gc.CubeEndLine ? gc.CubeEndLine->GetTransform().Position().z : z;
@@ -279,7 +279,7 @@ float Bot::BrickWorth(GameController& gc, const Brick& brick, float z, float urg
   const float span = std::max(1.0f, topZ - endZ);
   const float urgency = std::clamp((topZ - z) / span, 0.0f, 1.0f);
   const float weak = 1.0f / static_cast<float>(1 + std::max(0, brick.Properties.Damage));
-  return 1 + urgencyWeight * urgency + weakWeight * weak;
+  return 1 + model.urgencyWeight * urgency + model.weakWeight * weak;
 }
 
 float Bot::ScoreDirection(GameController& gc, Vector3 origin, Vector3 direction) const {
@@ -294,7 +294,7 @@ float Bot::ScoreDirection(GameController& gc, Vector3 origin, Vector3 direction)
     GameObject* g = hit->object;
     if (!g || g->Name() == kBottomBorder) break;  // a ball that reaches the bottom goes home
     if (const Brick* b = g->GetComponent<Brick>(); b && b->Properties.BrickType == BrickType::Normal)
-      score += kLegWeight[leg] * BrickWorth(gc, *b, hit->point.z);
+      score += kLegWeight[leg] * BrickWorth(gc, *b, hit->point.z, PlayerModel{});
     left -= hit->distance;
     dir = Reflect(dir, hit->normal);
     // Off the surface, so the next leg does not meet the collider it leaves.

@@ -140,8 +140,9 @@ class Bot final : public InputFeeder {
   // The player model: the aim a person would take, with its error.
   Vector3 PersonDirection(GameController& gc);
   float GuideLineScore(GameController& gc, const PlayerModel& model, Vector3 origin, Vector3 direction) const;
-  // What meeting `brick` at depth `z` is worth to a shot: more near the end line, more for weak bricks.
-  float BrickWorth(GameController& gc, const Brick& brick, float z, float urgencyWeight = 2, float weakWeight = 2) const;
+  // What meeting `brick` at depth `z` is worth to a shot, weighed as `model` weighs it (the
+  // look-ahead bot's weights are PlayerModel's defaults).
+  float BrickWorth(GameController& gc, const Brick& brick, float z, const PlayerModel& model) const;
   void SeedForLevel();
   uint64_t NextRandom();
   double Uniform();   // [0, 1)

@@ -96,7 +96,7 @@ float Bot::GuideLineScore(GameController& gc, const PlayerModel& model, Vector3 
       break;
     }
     if (const Brick* b = hit->object->GetComponent<Brick>()) {
-      if (b->Properties.BrickType == BrickType::Normal) score += weight * BrickWorth(gc, *b, hit->point.z, model.urgencyWeight, model.weakWeight);
+      if (b->Properties.BrickType == BrickType::Normal) score += weight * BrickWorth(gc, *b, hit->point.z, model);
       break;  // nobody reads the line past the brick it ends on
     }
     if (hit->object == gc.BottomBorder.Get()) break;
