@@ -116,13 +116,15 @@ def main():
     for s, l in order:
         stage = catalogue[s - 1]
         name = os.path.splitext(os.path.basename(stage["Levels"][l - 1]["LevelMap"]))[0]
-        row = {"stage": s, "level": l, "name": name, "stageName": stage["StageName"]}
+        row = {"stage": s, "level": l, "name": name, "stageName": stage["StageName"],
+               "firstSeed": a.first_seed, "seeds": a.seeds, "sizes": sizes}
         for k in skills:
             firsts = [r.get((s, l)) for r in runs[k]]
             played = [f for f in firsts if f]
             cleared = [v for o, v in played if o == "clear"]
             row[k] = {
                 "runs": len(played),
+                "cleared": len(cleared),
                 "missing": len(firsts) - len(played),
                 "rate": 100.0 * len(cleared) / len(played) if played else float("nan"),
                 "volleys": statistics.mean(cleared) if cleared else float("nan"),

@@ -44,12 +44,13 @@ PlayerModel PlayerModel::For(BotSkill skill) {
       m.failuresRemembered = 1000;
       break;
     case BotSkill::Casual:
-      // A few degrees off, goes for the bricks it can finish off rather than the ones nearing
-      // the end line, goes by where the line first ends and never by its bounce, and keeps
-      // only the last shot that did nothing in mind. Of all the levers, what a player goes
-      // for moves the clear rate most: a steadier hand barely helps in this game.
+      // A few degrees off, goes for the bricks it can finish off and does not watch the end
+      // line (only its plain shots go for the lowest brick), goes by where the line first
+      // ends and never by its bounce, and keeps only the last shot that did nothing in mind.
+      // Of all the levers, what a player goes for moves the clear rate most: a steadier hand
+      // barely helps in this game.
       m.aimErrorDegrees = 4;
-      m.urgencyWeight = 0.25f;
+      m.urgencyWeight = 0;
       m.weakWeight = 4;
       m.lowestBrickShare = 0.25f;
       m.bounceWeight = 0;
