@@ -43,7 +43,7 @@ def parse_args():
     p.add_argument("--seeds", type=int, default=8)
     p.add_argument("--first-seed", type=int, default=1,
                    help="seeds --first-seed and on: another set checks figures that levels were tuned on")
-    p.add_argument("--sizes", default="720x1280 1080x2340 900x1600")
+    p.add_argument("--sizes", default="720x1280 1080x2340 720x1600")
     p.add_argument("--jobs", type=int, default=6)
     p.add_argument("--levels", type=int, default=0, help="only the first N levels of the catalogue")
     p.add_argument("--sample", type=int, default=0, help="only the first K levels of every stage")
