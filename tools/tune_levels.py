@@ -5,8 +5,8 @@ curve gets the scale the fit puts on it; its source is rewritten and its image b
 
   tools/tune_levels.py RATES.json [--base DIR] [--history FILE] [--sources DIR] [--images DIR]
       [--level-tool PATH] [--last PCT] [--first-stage-last PCT] [--tolerance PCT]
-      [--good-floor PCT] [--max-step F] [--casual-slope B] [--good-slope B] [--only NAME,...]
-      [--dry-run]
+      [--good-floor PCT] [--max-step F] [--casual-slope B] [--good-slope B] [--slope-spread S]
+      [--catalogue stages.json] [--only NAME,...] [--dry-run]
 
 RATES.json is what `tools/measure_clear_rates.py --json` writes; measure every round on seeds
 no earlier round used (--first-seed), or it adds nothing: the same seeds at the same scale
@@ -20,20 +20,21 @@ fitted to every run of that level so far, per skill. B starts from a slope commo
 levels (--casual-slope, --good-slope: what the measurements of many levels at many scales
 gave) and moves off it as far as the level's own runs at several scales pull it
 (--slope-spread: a wide prior lets a level that turns from easy to hard within a step have a
-steep B of its own). A level of 24 runs a round is 9 points off by chance alone at 75%; pooled over rounds
-the fit's error shrinks with every round, where picking the round that came nearest picks
-the luckiest draw. A level is left as it is while the fit puts it within --tolerance of its
+steep B of its own). A level of 24 runs a round is 9 points off by chance alone at 75%;
+pooled over rounds the fit's error shrinks with every round, where picking the round that came
+nearest picks the luckiest draw. A level is left as it is while the fit puts it within --tolerance of its
 point and over the good floor; otherwise its next scale is where the fit meets its point (or
 the good floor, when that comes first), at most --max-step from where it stands.
 
 --history (assets/levels/src/tuning.json) keeps the scale every level stands at and every
 measurement taken of it. A scale is always applied to the level as drawn, in --base
 (assets/levels/src/drawn), so that rounds do not pile up rounding. A level drawn anew goes into
-both folders; the history knows each drawing by its hash and drops the runs and scale of a
-level drawn anew, as they say nothing of it.
+both folders before it is measured; the history knows each drawing by its hash and, at the first
+round after, drops the runs and scale the old drawing had, as they say nothing of the new one.
 
-Colour levels scale their palette counters (multiples of 5 from 5 to 100, what a map stores; a
-level at 100 cannot be raised further this way and is named). Brightness levels cannot: their
+Colour levels scale their palette counters (multiples of 5 up to 100, what a map stores, and
+above the stage's DamageMin, which the game takes off every value; --catalogue says it; a level
+at 100 cannot be raised further this way and is named). Brightness levels cannot: their
 counters come from where each colour's brightness stands in the stage's range, so the
 picture is darkened or lightened as a whole instead (an upright picture gives dark bricks the
 high counters, an inverted one bright bricks), by the square root of the factor.
