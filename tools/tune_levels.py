@@ -166,6 +166,7 @@ def tune_source(path, f, damage_min=0):
     lines = read_text(path).split("\n")
     brightness = any(l.strip() == "mode: brightness" for l in lines)
     inverse = any(l.strip() == "inverse: yes" for l in lines)
+    lowest = 5 * (damage_min // 5 + 1)
     out, in_palette, capped = [], False, False
     for line in lines:
         if re.match(r"^[a-z]+:", line):
@@ -181,7 +182,6 @@ def tune_source(path, f, damage_min=0):
             out.append(f"{indent}{key}{eq}#{scale_colour(rgb, f, inverse)}{gap or ''}{counter or ''}{rest}")
         elif counter is not None:
             n = int(counter)
-            lowest = 5 * (damage_min // 5 + 1)
             m2 = min(100, max(lowest, 5 * round(n * f / 5)))  # what a map can store
             capped |= f > 1 and n == 100
             out.append(f"{indent}{key}{eq}#{rgb}{gap}{m2}{rest}")

@@ -39,6 +39,8 @@ constexpr const char* kVideoCountdown = "AdvertCountdown";
 constexpr long kVideoWatchTicks = 60 * 12;
 
 constexpr int kTraceBounces = 3;
+// The look-ahead bot weighs the bricks it meets as a player of the default weights would.
+constexpr PlayerModel kLookAheadWeights{};
 constexpr float kFailedAimDegrees = 3;
 constexpr float kTraceLength = 60;
 // Later legs of a traced path count less: the balls spread and the bricks change.
@@ -294,7 +296,7 @@ float Bot::ScoreDirection(GameController& gc, Vector3 origin, Vector3 direction)
     GameObject* g = hit->object;
     if (!g || g->Name() == kBottomBorder) break;  // a ball that reaches the bottom goes home
     if (const Brick* b = g->GetComponent<Brick>(); b && b->Properties.BrickType == BrickType::Normal)
-      score += kLegWeight[leg] * BrickWorth(gc, *b, hit->point.z, PlayerModel{});
+      score += kLegWeight[leg] * BrickWorth(gc, *b, hit->point.z, kLookAheadWeights);
     left -= hit->distance;
     dir = Reflect(dir, hit->normal);
     // Off the surface, so the next leg does not meet the collider it leaves.
