@@ -495,7 +495,9 @@ TEST_F(CrossedRules, TheVolumeKnobStaysOnItsTrackAndTakesPresses) {
   PointerPosition p{k.x + k.width * 0.9f, k.y + k.height / 2};
   Frame([p](Input& i) { i.PointerDownAt(p); });
   Frame([p](Input& i) { i.PointerUpAt(p); });
-  EXPECT_GT(slider.Value(), 0.5f);
+  // The press is 0.4 of a knob right of the knob's centre, on a travel one knob shorter
+  // than the track.
+  EXPECT_NEAR(slider.Value(), 0.5f + 0.4f * k.width / (track.width - k.width), 1e-4f);
   EXPECT_EQ(prefs->GetFloat("Volume"), slider.Value());
 }
 

@@ -23,8 +23,27 @@ namespace {
 
 const std::map<char, Px> kLegend = {
     {'R', {230, 80, 80, 255}}, {'B', {80, 120, 230, 255}},
-    {'5', {0, 0, 0, 13}},    // value 5
-    {'9', {0, 0, 0, 255}},   // value 100
+    {'X', {60, 60, 70, 255}},  // unbreakable as the top-right colour
+    {'5', {0, 0, 0, 13}},      // value 5
+    {'a', {0, 0, 0, 26}},      // value 10
+    {'9', {0, 0, 0, 255}},     // value 100
+};
+
+// Rows top first: a palette of one colour worth 100, `empty` blank rows, then `last`.
+std::vector<std::string> TallMap(int width, int empty, const std::string& last) {
+  std::vector<std::string> rows = {"R" + std::string(width - 1, '.'), "9" + std::string(width - 1, '.')};
+  rows.insert(rows.end(), empty, std::string(width, '.'));
+  rows.push_back(last);
+  return rows;
+}
+
+// Counts the contacts that balls begin with the object it sits on: each one a counted hit.
+class BallTouches : public Cloneable<BallTouches, Component> {
+ public:
+  int count = 0;
+  void OnContactBegin(const Contact& c) override {
+    if (c.other && c.other->GetComponent<Ball>()) ++count;
+  }
 };
 
 class Play : public GameFixture {
@@ -83,6 +102,9 @@ TEST_F(Play, AVolleyFiresItsBallsApartTheyReturnAndTheBricksStepDown) {
   TickUntil([&] { return !GC().WaitForBricks; });
   ASSERT_EQ(GC().RemainingBricks.Count(), 2u);
   const float zBefore = GC().RemainingBricks[0]->GetTransform().Position().z;
+  std::vector<BallTouches*> touches;
+  for (size_t i = 0; i < 2; ++i)
+    touches.push_back(&GC().RemainingBricks[i]->GetGameObject().AddComponent<BallTouches>());
 
   Vector3 brick = GC().RemainingBricks[0]->GetTransform().Position();
   AimAndFire(brick);
@@ -114,7 +136,12 @@ TEST_F(Play, AVolleyFiresItsBallsApartTheyReturnAndTheBricksStepDown) {
   EXPECT_EQ(GC().RemainingBalls.Count(), 1u) << "a fresh ball waits";
   const float cell = Spawner().GetTransform().LocalScale().z;
   EXPECT_NEAR(GC().RemainingBricks[0]->GetTransform().Position().z, zBefore - cell, 1e-4f);
-  EXPECT_LT(GC().RemainingBricks[0]->Properties.Damage, 100) << "the balls wore it down";
+  EXPECT_GT(touches[0]->count, 0) << "the volley reached the brick it was aimed at";
+  for (size_t i = 0; i < 2; ++i) {
+    Brick& b = *GC().RemainingBricks[i];
+    EXPECT_EQ(b.Properties.Damage, 100 - touches[i]->count) << "one off the counter a touch";
+    EXPECT_EQ(b.GetGameObject().GetComponentInChildren<TextLabel>()->text, std::to_string(b.Properties.Damage));
+  }
   // Pops are rate-limited: never two within 0.05 s (3 frames).
   uint64_t last = 0;
   for (const PlayedSound& s : app->Audio().PlayedLog()) {
@@ -135,8 +162,17 @@ TEST_F(Play, DestroyingTheLastBrickClearsTheLevelAtOnceAndSavesProgress) {
   StartLevel();
   ASSERT_EQ(GC().RemainingBricks.Count(), 1u);
   AimAndFire(GC().RemainingBricks[0]->GetTransform().Position());
-  TickUntil([&] { return GC().GameEndMenu->ActiveSelf(); }, 600);
+  std::set<const Ball*> launched;  // every ball that has left the launcher
+  uint64_t firstLaunch = 0;
+  TickUntil(
+      [&] {
+        for (const Ball* b : S().FindObjectsOfType<Ball>())
+          if (b->Shooted && launched.insert(b).second && launched.size() == 1) firstLaunch = S().GetTime().frame;
+        return GC().GameEndMenu->ActiveSelf();
+      },
+      600);
   EXPECT_EQ(GC().GameEndMenuStatusText->text, "Clear!");
+  EXPECT_EQ(launched.size(), (S().GetTime().frame - firstLaunch) / 6 + 1) << "a ball every 0.1 s up to the clear";
   EXPECT_FALSE(GC().isPlayerReady);
   EXPECT_TRUE(GC().NextLevelBtn->ActiveSelf());
   EXPECT_EQ(GC().Stages[0].UnlockedLevels, 2);
@@ -148,7 +184,7 @@ TEST_F(Play, DestroyingTheLastBrickClearsTheLevelAtOnceAndSavesProgress) {
     if (b->Shooted) flying.insert(b);
     EXPECT_TRUE(b->MovingToSpawner);
   }
-  EXPECT_LT(flying.size(), 50u);
+  ASSERT_LT(launched.size(), 50u) << "the clear came before the volley had all left";
   // A burst in the brick's own colour, gone two seconds later.
   GameObject* burst = S().Find("BrickBurst");
   ASSERT_NE(burst, nullptr);
@@ -162,6 +198,103 @@ TEST_F(Play, DestroyingTheLastBrickClearsTheLevelAtOnceAndSavesProgress) {
   EXPECT_EQ(GC().ArrivedBallCount, 50) << "the called-back balls all report";
   Tick(120);
   EXPECT_EQ(S().Find("BrickBurst"), nullptr);
+}
+
+// The clear comes with the last breakable brick, not one before it, and takes the
+// unbreakable bricks off the field with it.
+TEST_F(Play, ALevelOfTwoBricksClearsWithTheSecondAndTheClearRemovesTheUnbreakableBricks) {
+  // Counters 1 and 6 (values 5 and 10, DamageMin 4), so they burst in different frames.
+  SaveMap("m.png", DrawMap({"RBX", "5a.", "R.B", "...", "...", "...", "...", "...", "..X"}, kLegend));
+  WriteCatalogue(OneStage({"m.png", "m.png"}, ",\"DamageMin\":4"));
+  Launch();
+  StartLevel();
+  ASSERT_EQ(GC().RemainingBricks.Count(), 2u);
+  ASSERT_EQ(GC().RemainingSpecialBricks.Count(), 1u);
+  ObjectRef<Brick> stone = GC().RemainingSpecialBricks[0];
+  int framesWithOneLeft = 0;
+  // A volley at a brick still standing, until both are gone.
+  for (int volley = 0; volley < 4 && !GC().RemainingBricks.Empty(); ++volley) {
+    Tick(10);
+    AimAndFire(GC().RemainingBricks[0]->GetTransform().Position());
+    while (GC().WaitForBalls && !GC().RemainingBricks.Empty()) {
+      Tick();
+      if (GC().RemainingBricks.Count() == 1) {
+        ++framesWithOneLeft;
+        ASSERT_FALSE(GC().GameEndMenu->ActiveSelf()) << "cleared with a brick still standing";
+        ASSERT_NE(stone.Get(), nullptr);
+      }
+    }
+  }
+  ASSERT_GT(framesWithOneLeft, 0) << "the two bricks burst in different frames";
+  ASSERT_TRUE(GC().RemainingBricks.Empty()) << "the volleys break both";
+  EXPECT_TRUE(GC().GameEndMenu->ActiveSelf());
+  EXPECT_EQ(GC().GameEndMenuStatusText->text, "Clear!");
+  EXPECT_EQ(GC().Stages[0].UnlockedLevels, 2);
+  EXPECT_EQ(stone.Get(), nullptr) << "the unbreakable brick went with the clear";
+  EXPECT_TRUE(S().FindObjectsOfType<Brick>().empty());
+}
+
+// The end-line check takes half of a brick's own depth, half a unit, below its centre,
+// whatever size a cell has in the world: a brick that stands still at home with its centre
+// less than half a unit above the line has crossed it. The two levels' widths give cells of
+// 0.9 and 1.125, so their bottom bricks end a step 0.45 and 0.5625 above the line.
+TEST_F(Play, AStillBrickJustOverTheEndLineLosesTheLevelAndOneJustShortDoesNot) {
+  const struct {
+    const char* what;
+    std::vector<std::string> map;
+    float aboveLine;
+    bool loses;
+  } cases[] = {
+      {"just over", TallMap(8, 13, "R......."), 0.45f, true},
+      {"just short", TallMap(6, 10, "R....."), 0.5625f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.reset();
+    SaveMap("m.png", DrawMap(c.map, kLegend));
+    WriteCatalogue(OneStage({"m.png"}));
+    Launch();
+    StartLevel();
+    ASSERT_EQ(GC().RemainingBricks.Count(), 1u);
+    Brick& b = *GC().RemainingBricks[0];
+    AimAndFire(Vector3(0, 0.5f, 8));
+    GC().TakeAllBalls();  // the step down, with the line where the level put it
+    ASSERT_NEAR(b.GetTransform().Position().z - GC().CubeEndLine->GetTransform().Position().z, c.aboveLine, 1e-4f)
+        << "the field's borders or end line moved: pick other map sizes";
+    Tick(10);
+    EXPECT_EQ(GC().GameEndMenu->ActiveSelf(), c.loses);
+    if (c.loses) {
+      EXPECT_EQ(GC().GameEndMenuStatusText->text, "Lose!");
+    }
+  }
+}
+
+// A ball whose first touch is the bottom border bounces off it like any wall; only a touch
+// of the bottom after another contact sends it home.
+TEST_F(Play, AVolleyAimedAtTheBottomBouncesOffItAndFliesUpTheField) {
+  SaveMap("m.png", DrawMap({"R..", "9..", "RRR", "...", "...", "...", "...", "...", "..."}, kLegend));
+  WriteCatalogue(OneStage({"m.png"}));
+  Launch();
+  StartLevel();
+  const float launcherZ = GC().BallSpawner->GetTransform().Position().z;
+  AimAndFire(Vector3(0.8f, 0.5f, launcherZ - 0.6f));
+  std::map<const Ball*, float> highest;  // each ball's furthest z before it heads home
+  const int frames = TickUntil(
+      [&] {
+        for (size_t i = 0; i < GC().RemainingBalls.Count(); ++i)
+          if (const Ball* b = GC().RemainingBalls[i].Get(); b && b->Shooted && !b->MovingToSpawner) {
+            auto [it, added] = highest.try_emplace(b, b->GetTransform().Position().z);
+            if (added) {
+              EXPECT_LT(b->GetTransform().Forward().z, 0) << "fired towards the bottom";
+            }
+            it->second = std::max(it->second, b->GetTransform().Position().z);
+          }
+        return !GC().WaitForBalls;
+      },
+      60 * 60);
+  EXPECT_LT(frames, 60 * 60) << "the volley ends";
+  ASSERT_EQ(highest.size(), 50u);
+  for (const auto& [ball, z] : highest) EXPECT_GT(z, 0) << "a ball went home at its first touch of the bottom";
 }
 
 TEST_F(Play, ALossBurstsTheBricksOnePerFrame) {
@@ -269,8 +402,23 @@ TEST_F(Play, TheVolleyIsCountedRecallGreysAndFastForwardEndsWithTheVolley) {
   float largest = 0;
   bool offered = false, resetAtEnd = false;
   Engine& engine = app->GetEngine();
+  // The balls still out, counted from the balls themselves: a ball that has reported home
+  // switches itself off. A frame's label may be written before or after that frame's
+  // arrivals, so it must match the count before the frame or after it.
+  auto stillOut = [&] {
+    int home = 0;
+    for (size_t i = 0; i < GC().RemainingBalls.Count(); ++i)
+      if (const Ball* b = GC().RemainingBalls[i].Get(); b && !b->IsEnabled()) ++home;
+    return GC().BallStartCount - home;
+  };
+  int outBefore = stillOut();
   while (GC().WaitForBalls && seen.size() < 5000) {
     if (seen.empty() || seen.back() != count()) seen.push_back(count());
+    if (count().ends_with(" out")) {
+      const int out = stillOut();
+      EXPECT_TRUE(count() == std::to_string(outBefore) + " out" || count() == std::to_string(out) + " out")
+          << count() << " with " << outBefore << " then " << out << " balls out";
+    }
     for (size_t i = 0; i < GC().RemainingBricks.Count(); ++i)
       if (Brick* b = GC().RemainingBricks[i].Get())
         largest = std::max(largest, bodyOf(*b)->GetTransform().LocalScale().x / bodyScale.x);
@@ -284,6 +432,7 @@ TEST_F(Play, TheVolleyIsCountedRecallGreysAndFastForwardEndsWithTheVolley) {
       EXPECT_EQ(engine.TicksPerFrame(), 3);
       EXPECT_EQ(text("FastForwardText"), "3x");
     }
+    outBefore = stillOut();
     Tick();
   }
   Tick();
@@ -297,6 +446,7 @@ TEST_F(Play, TheVolleyIsCountedRecallGreysAndFastForwardEndsWithTheVolley) {
     EXPECT_LT(out, lastOut) << "then the balls still out, down to the last";
     lastOut = out;
   }
+  EXPECT_EQ(seen.back(), "1 out") << "the last ball out is counted until it is home";
   EXPECT_TRUE(offered);
   EXPECT_TRUE(resetAtEnd) << "fast-forward ends with the volley";
   EXPECT_EQ(count(), "x50");

@@ -158,7 +158,7 @@ TEST_F(Progress, ClearingALevelAdvancesProgressAndAbsorbsVideoLevels) {
   GC().GameClear();
   EXPECT_EQ(GC().GameEndMenuInfoText->text, "You reach the max level!!");
   EXPECT_FALSE(GC().NextLevelBtn->ActiveSelf());
-  EXPECT_LE(c.UnlockedLevels, 5);
+  EXPECT_EQ(c.UnlockedLevels, 5) << "every level open, and no more";
 }
 
 TEST_F(Progress, CheckAdsUnlockedLevelsAbsorbsARunThatBordersTheOpenRange) {

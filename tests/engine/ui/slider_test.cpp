@@ -42,10 +42,34 @@ TEST_F(SliderTest, SetValueClampsIntoTheRangeAndRaisesOnlyOnChange) {
   EXPECT_FLOAT_EQ(slider->NormalizedValue(), 0.05f);
   slider->SetRange(2, 3);
   EXPECT_FLOAT_EQ(slider->Value(), 2) << "a range change clamps the value";
+  EXPECT_FLOAT_EQ(slider->NormalizedValue(), 0);
   EXPECT_EQ(raised.back(), 2);
   slider->SetValue(-5);
   EXPECT_FLOAT_EQ(slider->Value(), 2);
   EXPECT_EQ(raised.size(), 3u);
+  slider->SetValue(2.75f);
+  EXPECT_FLOAT_EQ(slider->NormalizedValue(), 0.75f);
+  slider->SetValue(9);
+  EXPECT_FLOAT_EQ(slider->Value(), 3);
+  EXPECT_EQ(raised, (std::vector<float>{1, 0.25f, 2, 2.75f, 3}));
+}
+
+// A range away from 0: a press, the knob and the fill all measure from the minimum.
+TEST_F(SliderTest, ARangeThatDoesNotStartAtZeroIsMeasuredFromItsMinimum) {
+  slider->SetRange(10, 20);
+  EXPECT_FLOAT_EQ(slider->Value(), 10);
+  Down(205, 120);  // a quarter of the way along the knob's travel
+  EXPECT_FLOAT_EQ(slider->Value(), 12.5f);
+  EXPECT_FLOAT_EQ(slider->NormalizedValue(), 0.25f);
+  EXPECT_EQ(ScreenRectOf(fill->GetGameObject()), (Rect{100, 100, 100, 40}));
+  EXPECT_EQ(ScreenRectOf(handle->GetGameObject()), (Rect{195, 100, 20, 40}));
+  MoveTo(0, 120);
+  EXPECT_FLOAT_EQ(slider->Value(), 10) << "the left end is the minimum";
+  Up(0, 120);
+  EXPECT_EQ(ScreenRectOf(handle->GetGameObject()), (Rect{100, 100, 20, 40}));
+  slider->SetNormalizedValue(0.5f);
+  EXPECT_FLOAT_EQ(slider->Value(), 15);
+  EXPECT_EQ(raised, (std::vector<float>{10, 12.5f, 10, 15})) << "the range change moved the value to 10";
 }
 
 // The knob (20 wide) keeps inside the track: its centre travels over 110..490.
