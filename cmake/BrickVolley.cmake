@@ -22,6 +22,15 @@ function(bv_module name)
   target_link_libraries(${name} PUBLIC ${M_PUBLIC} PRIVATE ${M_PRIVATE} bv_warnings)
 endfunction()
 
+# Seconds one test may run before ctest stops it and counts it failed: a hung test would
+# otherwise hold the whole run until CI's own limit. The slowest test runs in well under a
+# tenth of it; the sanitizer build runs several times slower.
+if(BV_SANITIZE)
+  set(BV_TEST_TIMEOUT 900 CACHE STRING "Seconds one test may run before ctest stops it")
+else()
+  set(BV_TEST_TIMEOUT 120 CACHE STRING "Seconds one test may run before ctest stops it")
+endif()
+
 # bv_test(NAME DIR LIBS...): one GoogleTest executable from every .cpp in DIR.
 function(bv_test name dir)
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -32,5 +41,6 @@ function(bv_test name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main bv_warnings)
   target_compile_definitions(${name} PRIVATE BV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy"
+               TIMEOUT ${BV_TEST_TIMEOUT})
 endfunction()

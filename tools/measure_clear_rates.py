@@ -5,14 +5,15 @@ of docs/difficulty.md.
 
   tools/measure_clear_rates.py [--build DIR] [--content DIR] [--skills casual,good]
       [--seeds N] [--first-seed N] [--sizes "WxH ..."] [--jobs N] [--levels N | --sample K] [--raw DIR] [--json FILE]
-      [--wall PCT] [--first-stage PCT] [--good-min PCT] [--trivial PCT]
+      [--from-raw DIR] [--wall PCT] [--first-stage PCT] [--good-min PCT] [--trivial PCT]
 
 A run is one sitting of a new player: one skill, one seed, one screen size, every level in
 order (or the first --levels), each played once (--attempts 1: a loss moves on as a player
 giving up would, so every line is a first attempt). Runs are independent and go side by side,
 --jobs at a time. --sample K plays a cut-down catalogue of the first K levels of every stage
 instead, a quick look across all of them; its sittings are shorter than a player's, so its
-figures are not the table's.
+figures are not the table's. --raw DIR keeps every run's lines, and --from-raw DIR reads them
+back in place of playing, so that one measurement can be held to other bounds.
 
 Exit status 1 when a level breaks a bound:
   --wall PCT         every level's casual clear rate is at least this (default 25)
@@ -36,24 +37,45 @@ LINE = re.compile(r'^bot: stage (\d+) "[^"]*" level (\d+): (clear|lose|stuck), (
 
 
 def parse_args():
-    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    p.add_argument("--build", default="build")
-    p.add_argument("--content", default="assets")
-    p.add_argument("--skills", default="casual,good")
-    p.add_argument("--seeds", type=int, default=8)
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                epilog="A run, the sample and the bounds are told at the top of this file.")
+    p.add_argument("--build", default="build", help="the build folder whose app/brickvolley plays (default: %(default)s)")
+    p.add_argument("--content", default="assets", help="the catalogue and level images to play (default: %(default)s)")
+    p.add_argument("--skills", default="casual,good", help="the player model's skills, comma-separated (default: %(default)s)")
+    p.add_argument("--seeds", type=int, default=8, help="seeds per skill and screen size (default: %(default)s)")
     p.add_argument("--first-seed", type=int, default=1,
-                   help="seeds --first-seed and on: another set checks figures that levels were tuned on")
-    p.add_argument("--sizes", default="720x1280 1080x2340 720x1600")
-    p.add_argument("--jobs", type=int, default=6)
-    p.add_argument("--levels", type=int, default=0, help="only the first N levels of the catalogue")
-    p.add_argument("--sample", type=int, default=0, help="only the first K levels of every stage")
-    p.add_argument("--raw", default="", help="keep each run's lines in this folder")
-    p.add_argument("--json", default="", help="write the per-level figures here")
-    p.add_argument("--wall", type=float, default=25)
-    p.add_argument("--first-stage", type=float, default=70)
-    p.add_argument("--good-min", type=float, default=75)
-    p.add_argument("--trivial", type=float, default=100)
+                   help="seeds --first-seed and on: another set checks figures that levels were tuned on"
+                        " (default: %(default)s)")
+    p.add_argument("--sizes", default="720x1280 1080x2340 720x1600",
+                   help="screen sizes, space-separated (default: %(default)s)")
+    p.add_argument("--jobs", type=int, default=6, help="runs played side by side (default: %(default)s)")
+    p.add_argument("--levels", type=int, default=0, help="only the first N levels of the catalogue (default: all)")
+    p.add_argument("--sample", type=int, default=0, help="only the first K levels of every stage (default: all)")
+    p.add_argument("--raw", default="", help="keep each run's lines in this folder, a file a run (default: none)")
+    p.add_argument("--from-raw", default="",
+                   help="play nothing: read the runs' lines from this folder, as an earlier --raw with the same"
+                        " --content, --skills, --seeds, --first-seed, --sizes, --levels and --sample kept them")
+    p.add_argument("--json", default="", help="write the per-level figures here (default: none)")
+    p.add_argument("--wall", type=float, default=25, help="bound: every level's casual rate, %% (default: %(default)s)")
+    p.add_argument("--first-stage", type=float, default=70,
+                   help="bound: every first-stage level's casual rate, %% (default: %(default)s)")
+    p.add_argument("--good-min", type=float, default=75, help="bound: every level's good rate, %% (default: %(default)s)")
+    p.add_argument("--trivial", type=float, default=100,
+                   help="bound: a late level's casual rate below this, %%; above 100 turns it off (default: %(default)s)")
     return p.parse_args()
+
+
+def run_file(folder, skill, seed, size):
+    return os.path.join(folder, f"{skill}-{seed}-{size}.txt")
+
+
+def first_attempts(out):
+    """Each level's first attempt in one run's lines: (stage, level) -> (outcome, volleys)."""
+    results = {}
+    for line in out.splitlines():
+        if m := LINE.match(line):
+            results.setdefault((int(m[1]), int(m[2])), (m[3], int(m[4])))
+    return results
 
 
 def run_one(game, content, levels, skill, seed, size, work, raw):
@@ -62,14 +84,9 @@ def run_one(game, content, levels, skill, seed, size, work, raw):
            "--ads-fill", "0", "--levels", str(levels), "--size", size, "--content", content, "--data-dir", data]
     out = subprocess.run(cmd, capture_output=True, text=True).stdout
     if raw:
-        with open(os.path.join(raw, f"{skill}-{seed}-{size}.txt"), "w") as f:
+        with open(run_file(raw, skill, seed, size), "w") as f:
             f.write(out)
-    results = {}
-    for line in out.splitlines():
-        if m := LINE.match(line):
-            # The first line of a level is its first attempt.
-            results.setdefault((int(m[1]), int(m[2])), (m[3], int(m[4])))
-    return skill, results
+    return skill, first_attempts(out)
 
 
 def main():
@@ -77,7 +94,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     os.chdir(root)
     game = os.path.join(a.build, "app", "brickvolley")
-    if not os.access(game, os.X_OK):
+    if not a.from_raw and not os.access(game, os.X_OK):
         print(f"measure_clear_rates: {game} is not built (cmake --build {a.build} --target brickvolley)", file=sys.stderr)
         return 2
     content = os.path.abspath(a.content)
@@ -104,12 +121,22 @@ def main():
 
     start = time.monotonic()
     runs = {k: [] for k in skills}
-    with tempfile.TemporaryDirectory() as work, concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
-        jobs = [pool.submit(run_one, game, content, len(order), k, seed, size, work, a.raw)
-                for k in skills for seed in range(a.first_seed, a.first_seed + a.seeds) for size in sizes]
-        for j in jobs:
-            skill, results = j.result()
-            runs[skill].append(results)
+    sittings = [(k, seed, size) for k in skills for seed in range(a.first_seed, a.first_seed + a.seeds) for size in sizes]
+    if a.from_raw:
+        for k, seed, size in sittings:
+            try:
+                with open(run_file(a.from_raw, k, seed, size)) as f:
+                    runs[k].append(first_attempts(f.read()))
+            except OSError as e:
+                print(f"measure_clear_rates: {e.filename}: {e.strerror} (keep the runs first with --raw)", file=sys.stderr)
+                return 2
+    else:
+        with tempfile.TemporaryDirectory() as work, concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
+            jobs = [pool.submit(run_one, game, content, len(order), k, seed, size, work, a.raw)
+                    for k, seed, size in sittings]
+            for j in jobs:
+                skill, results = j.result()
+                runs[skill].append(results)
     wall = time.monotonic() - start
 
     per_level, failures = [], []
@@ -147,8 +174,9 @@ def main():
             failures.append(f"{where}: trivial late level, casual clears {casual['rate']:.0f}%")
 
     runs_each = len(sizes) * a.seeds
+    played = f"read from {a.from_raw}" if a.from_raw else f"in {wall:.0f} s with {a.jobs} at a time"
     print(f"Runs per level and skill: {runs_each} ({a.seeds} seeds from {a.first_seed} at each of {', '.join(sizes)}), "
-          f"first attempts only; {len(skills) * runs_each} sittings in {wall:.0f} s with {a.jobs} at a time.\n")
+          f"first attempts only; {len(skills) * runs_each} sittings {played}.\n")
     head = " | ".join(f"{k.capitalize()} clear | {k.capitalize()} volleys" for k in skills)
     print(f"| Stage | Level | Name | {head} |")
     print("|---|---|---|" + "---|---|" * len(skills))
