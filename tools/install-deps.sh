@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need.
-# Idempotent: packages already present are skipped, and nothing is printed then.
+# Installs the Debian packages the build, the game and the tests need, with sudo unless run
+# as root. Idempotent: packages already present are skipped, and nothing is printed then.
+#
+#   tools/install-deps.sh
+#   tools/install-deps.sh --help, -h   this text
 set -euo pipefail
+case "${1:-}" in
+  -h | --help) sed -n '2,/^set /{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;;
+esac
 
 packages=(
   build-essential cmake pkg-config

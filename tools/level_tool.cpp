@@ -21,9 +21,19 @@ constexpr const char* kUsage =
     "  level_tool build SRC.txt OUT_DIR\n"
     "      writes OUT_DIR/<name>.png (and <name>_move.png when the source has movement)\n"
     "      and prints the level's stages.json entry\n"
-    "  level_tool preview LEVEL.png [MOVEMENT.png] OUT.png [--brightness MIN MAX [--inverse]]\n"
-    "                     [--damage-min N] [--cell PIXELS]\n"
-    "      draws the level as the game reads it: colours, counters, unbreakable and moving bricks\n";
+    "  level_tool preview LEVEL.png [MOVEMENT.png] OUT.png [options]\n"
+    "      draws the level as the game reads it: colours, counters, unbreakable and moving bricks\n"
+    "  level_tool --help | -h\n"
+    "      prints this text\n"
+    "\n"
+    "preview options, as the level's stage sets them in stages.json:\n"
+    "  --brightness MIN MAX  a brightness stage (DamageByBrightess) with MinMaxDamage MIN..MAX\n"
+    "                        (default: a colour stage, counters from the palette)\n"
+    "  --inverse             with --brightness: the level's InverseDamage (default off)\n"
+    "  --damage-min N        a colour stage's DamageMin (default 0)\n"
+    "  --cell PIXELS         the preview's cell size, 8 to 128 (default 32)\n"
+    "\n"
+    "docs/levels.md explains the source format and how to add a level.\n";
 
 int Usage(const std::string& why) {
   std::cerr << "level_tool: " << why << "\n" << kUsage;
@@ -141,6 +151,10 @@ int Preview(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; })) {
+    std::cout << kUsage;
+    return 0;
+  }
   if (args.empty()) return Usage("say build or preview");
   if (args[0] == "build") return args.size() == 3 ? Build(args[1], args[2]) : Usage("build takes SRC.txt OUT_DIR");
   if (args[0] == "preview") return Preview({args.begin() + 1, args.end()});

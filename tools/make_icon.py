@@ -2,8 +2,8 @@
 """Draws the game's 256x256 icon (bricks, a ball and its path) into assets/icon/brickvolley.png.
 
 Standard library only, so it runs anywhere; the output is the same on every run."""
+import argparse
 import struct
-import sys
 import zlib
 from pathlib import Path
 
@@ -21,6 +21,11 @@ def png(pixels):
 
 
 def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("out", nargs="?", type=Path,
+                   default=Path(__file__).resolve().parent.parent / "assets/icon/brickvolley.png",
+                   help="the PNG to write (default: %(default)s)")
+    out = p.parse_args().out
     img = [[BG + (255,) for _ in range(W)] for _ in range(H)]
 
     def rect(x0, y0, x1, y1, c, r=0):
@@ -42,7 +47,6 @@ def main():
         cy, cx = 214 - i * 12, 128 - i * 5
         rect(cx - 3, cy - 3, cx + 3, cy + 3, (235, 240, 255), 3)
     rect(116, 204, 140, 228, (245, 247, 255), 12)
-    out = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "assets/icon/brickvolley.png")
     out.write_bytes(png(img))
 
 

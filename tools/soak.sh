@@ -6,11 +6,17 @@
 # crash, broken check or level the bot cannot finish.
 #
 #   tools/soak.sh [BUILD_DIR]
+#   tools/soak.sh --help, -h   this text
 #
 # BUILD_DIR defaults to build-asan beside the sources (the "asan" preset); it is configured
 # and built when needed. SOAK_PASSES changes the number of rounds (default 3). Too slow for
 # every CI run; the bot's own test plays two levels with the same checks there.
 set -euo pipefail
+usage() { sed -n '2,/^set /{/^#/s/^# \{0,1\}//p}' "$0"; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  -*) echo "soak: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
 
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$src/build-asan}

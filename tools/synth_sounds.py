@@ -174,7 +174,8 @@ def write_wav(path, samples, rate=RATE):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.normpath(os.path.join(here, "..", "assets", "sounds")))
+    parser.add_argument("--out", default=os.path.normpath(os.path.join(here, "..", "assets", "sounds")),
+                        help="the folder the .wav files are written to (default: %(default)s)")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     for name, make in SOUNDS.items():

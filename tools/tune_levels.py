@@ -52,26 +52,42 @@ PALETTE = re.compile(r'^(\s+)(\S)(\s*=\s*)#([0-9a-fA-F]{6})(?:(\s+)(\d+))?(.*)$'
 
 
 def parse_args():
-    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    p.add_argument("rates")
-    p.add_argument("--base", default="assets/levels/src/drawn", help="the levels as drawn, before any round")
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                epilog="The rest of the round's rules are at the top of this file.")
+    p.add_argument("rates",
+                   help="this round's per-level figures, as tools/measure_clear_rates.py --json wrote them")
+    p.add_argument("--base", default="assets/levels/src/drawn",
+                   help="the levels as drawn, before any round (default: %(default)s)")
     p.add_argument("--history", default="assets/levels/src/tuning.json",
-                   help="JSON file: every level's scale and measurements")
-    p.add_argument("--sources", default="assets/levels/src")
-    p.add_argument("--images", default="assets/levels")
-    p.add_argument("--level-tool", default="build/tools/level_tool")
-    p.add_argument("--catalogue", default="assets/stages.json", help="for each stage's DamageMin")
-    p.add_argument("--last", type=float, default=60)
-    p.add_argument("--first-stage-last", type=float, default=85)
-    p.add_argument("--levels-per-stage", type=int, default=12)
-    p.add_argument("--tolerance", type=float, default=5)
-    p.add_argument("--good-floor", type=float, default=85)
-    p.add_argument("--max-step", type=float, default=1.3)
-    p.add_argument("--casual-slope", type=float, default=2.4)
-    p.add_argument("--good-slope", type=float, default=3.0)
-    p.add_argument("--slope-spread", type=float, default=3.0)
-    p.add_argument("--only", default="", help="tune only these levels (comma-separated names)")
-    p.add_argument("--dry-run", action="store_true")
+                   help="JSON file: every level's scale and measurements (default: %(default)s)")
+    p.add_argument("--sources", default="assets/levels/src",
+                   help="the level sources a round rewrites (default: %(default)s)")
+    p.add_argument("--images", default="assets/levels",
+                   help="where the rewritten levels' PNGs are built (default: %(default)s)")
+    p.add_argument("--level-tool", default="build/tools/level_tool",
+                   help="the level_tool that builds them (default: %(default)s)")
+    p.add_argument("--catalogue", default="assets/stages.json",
+                   help="for each stage's DamageMin (default: %(default)s)")
+    p.add_argument("--last", type=float, default=60,
+                   help="the casual clear rate (%%) the curve falls to at a stage's last level (default: %(default)s)")
+    p.add_argument("--first-stage-last", type=float, default=85,
+                   help="the same, in the first stage (default: %(default)s)")
+    p.add_argument("--levels-per-stage", type=int, default=12,
+                   help="the levels a stage's curve spans (default: %(default)s)")
+    p.add_argument("--tolerance", type=float, default=5,
+                   help="points (%%) off the curve within which a level is left as it is (default: %(default)s)")
+    p.add_argument("--good-floor", type=float, default=85,
+                   help="the good clear rate (%%) a level keeps at least (default: %(default)s)")
+    p.add_argument("--max-step", type=float, default=1.3,
+                   help="the largest factor a scale moves by in one round (default: %(default)s)")
+    p.add_argument("--casual-slope", type=float, default=2.4,
+                   help="the fit's starting slope B for casual runs (default: %(default)s)")
+    p.add_argument("--good-slope", type=float, default=3.0,
+                   help="the fit's starting slope B for good runs (default: %(default)s)")
+    p.add_argument("--slope-spread", type=float, default=3.0,
+                   help="how far a level's own runs may pull its slope off the starting one (default: %(default)s)")
+    p.add_argument("--only", default="", help="tune only these levels (comma-separated names; empty: all)")
+    p.add_argument("--dry-run", action="store_true", help="say what would change, write nothing")
     return p.parse_args()
 
 

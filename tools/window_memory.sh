@@ -5,10 +5,14 @@
 # run fails when either peak passes LIMIT_MIB (default 200): a swap that let frames pile up
 # in the driver once grew the offscreen run by about 250 KiB a frame without bound.
 #
-#   tools/window_memory.sh [BUILD_DIR]
+#   tools/window_memory.sh [BUILD_DIR]   BUILD_DIR defaults to build beside the sources
+#   tools/window_memory.sh --help, -h    this text
 #
 # About two minutes on this machine. CI runs the short form, tests/game/window_memory_test.cpp.
 set -euo pipefail
+case "${1:-}" in
+  -h | --help) sed -n '2,/^set /{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;;
+esac
 
 src=$(cd "$(dirname "$0")/.." && pwd)
 frames=${FRAMES:-10000}
