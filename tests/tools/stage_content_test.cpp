@@ -1,9 +1,11 @@
-// The shipped content: the committed level PNGs are what their sources build, and the stage
-// catalogue reads without a problem through the game's own loader.
+// The shipped content: the committed level PNGs are what their sources build, every source is
+// a level of some stage, and the stage catalogue reads without a problem through the game's
+// own loader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "game/progress/stage_catalogue.h"
 #include "tools/level_text.h"
@@ -46,6 +48,23 @@ TEST(StageContent, CommittedLevelsMatchTheirSources) {
       ExpectSameImage(*r.level->movementMap, movement);
     else
       EXPECT_FALSE(fs::exists(movement)) << "a movement map left over from an older source";
+  }
+}
+
+// A source that no stage lists is a level nobody can play: most often one pasted in for a new
+// level and never added to stages.json, or left behind when a level was taken out.
+TEST(StageContent, EverySourceIsALevelOfSomeStage) {
+  StageCatalogue c = LoadStageCatalogue(kAssets / "stages.json");
+  std::set<std::string> listed;
+  for (const GameStage& stage : c.stages)
+    for (const GameLevel& level : stage.Levels) listed.insert(level.LevelMapPath);
+  ASSERT_FALSE(listed.empty());
+  for (const fs::path& src : Sources()) {
+    BuildResult r = BuildLevelFile(src);
+    if (!r.level) continue;  // CommittedLevelsMatchTheirSources says why
+    const std::string map = "levels/" + LevelMapFileName(*r.level);
+    EXPECT_TRUE(listed.count(map)) << src.filename().string() << " builds " << map
+                                   << ", which no stage of stages.json lists: add it to a stage, or delete the source";
   }
 }
 
