@@ -89,6 +89,10 @@ class AdsService {
   // phone (a rewarded video so closed counts as closed early: onClosed, no reward); the
   // result says whether one did, and the game must then not see the press.
   virtual bool TakeBackPress() { return false; }
+
+  // Whether an advert covers the game: the game then plays nothing faster than real time,
+  // so a video runs its whole length.
+  virtual bool AdvertOnScreen() const { return false; }
 };
 
 }  // namespace bv

@@ -62,6 +62,7 @@ class LocalAdsService final : public AdsService {
   enum class OverlayKind { Interstitial, RewardedVideo };
   // Adverts on screen, the newest (topmost) last.
   std::vector<OverlayKind> OnScreen() const;
+  bool AdvertOnScreen() const override { return !overlays_.empty(); }
 
  private:
   class Ticker;

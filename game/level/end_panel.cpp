@@ -52,8 +52,8 @@ void EndPanel::Record(bool cleared) {
   if (Text* t = RecordText.Get()) t->text = line;
 }
 
-void EndPanel::Update() {
-  if (shown_) return;
+void EndPanel::ShowOutcome() {
+  if (shown_ || !IsActiveAndEnabled()) return;
   shown_ = true;
   Text* status = StatusText.Get();
   const bool cleared = status && status->text == "Clear!";

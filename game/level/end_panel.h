@@ -39,8 +39,14 @@ class EndPanel : public Cloneable<EndPanel, Behaviour> {
   ObjectRef<UiRect> Card;
   float ButtonGap = 130;  // from the centre to each of two buttons
 
-  void Update() override;
-  void OnDisable() override { shown_ = false; }
+  // Fills the panel for the level that just ended, once per showing; the level controller
+  // calls it in the frame of the end, so the first frame drawn already holds this level's
+  // figures and look (the update alone would come a frame late).
+  void ShowOutcome();
+  void Update() override { ShowOutcome(); }
+  // A new attempt starts: the next showing is of a new outcome. Hidden by the browser the
+  // panel keeps what it shows, so coming back shows the same figures ("New best!" stays).
+  void Forget() { shown_ = false; }
 
  private:
   void Record(bool cleared);

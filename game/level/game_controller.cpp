@@ -15,11 +15,17 @@
 #include "game/ball/ball.h"
 #include "game/brick/brick.h"
 #include "game/generation/bricks_spawner.h"
+#include "game/level/end_panel.h"
 #include "game/progress/game_manager.h"
 #include "game/ui/menu.h"
 #include "game/ui/notice.h"
 
 namespace bv {
+
+struct ErasedStore {
+  std::vector<PreferenceStore::Entry> entries;
+};
+
 
 GameController* GameController::Find(Scene& scene) {
   if (Camera* cam = Camera::Main(scene))
@@ -83,9 +89,11 @@ void GameController::Update() {
   Input& input = GetInput();
   if (input.KeyWentDown(Key::H))
     if (auto* prefs = GetScene().GetService<PreferenceStore>()) {
+      erased_ = std::make_shared<ErasedStore>(ErasedStore{prefs->Entries()});
       prefs->DeleteAll();
       if (Notice* notice = StoreErasedNotice.Get()) notice->Show();
     }
+  if (erased_ && !(StoreErasedNotice && StoreErasedNotice->GetGameObject().ActiveSelf())) erased_.reset();
 
   if (Paused) {
     isControlling = false;
@@ -129,6 +137,23 @@ void GameController::Update() {
   PopSoundTick = std::clamp(PopSoundTick + DeltaTime(), 0.0f, 2.0f);
 }
 
+void GameController::UndoStoreErase() {
+  auto* prefs = GetScene().GetService<PreferenceStore>();
+  if (!erased_ || !prefs) return;
+  // Exactly what was there before the key: anything written since (a level start's save)
+  // goes too, so nothing of the erased store is mixed with the new one.
+  prefs->DeleteAll();
+  for (const PreferenceStore::Entry& e : erased_->entries) {
+    switch (e.kind) {
+      case PreferenceStore::Entry::Kind::Int: prefs->SetInt(e.key, e.i); break;
+      case PreferenceStore::Entry::Kind::Float: prefs->SetFloat(e.key, e.f); break;
+      case PreferenceStore::Entry::Kind::String: prefs->SetString(e.key, e.s); break;
+    }
+  }
+  erased_.reset();
+  if (Notice* notice = StoreErasedNotice.Get()) notice->GetGameObject().SetActive(false);
+}
+
 void GameController::FoldShootLine() {
   if (LineRenderer* line = ShootLineRenderer.Get(); line && line->PositionCount() >= 3) {
     line->SetPosition(1, line->GetPosition(0));
@@ -139,7 +164,10 @@ void GameController::FoldShootLine() {
 void GameController::Restart() {
   // Every attempt at a level starts from the same physics, whatever was played before it.
   if (auto* physics = GetScene().GetService<PhysicsWorld>()) physics->StartAfresh();
+  LevelEnded = false;
+  if (EndPanel* panel = GameEndMenu ? GameEndMenu->GetComponent<EndPanel>() : nullptr) panel->Forget();
   ResetSettings(true);
+  Paused = false;
   isPlayerReady = false;
   PlayerCanClick = false;
   brickDestroyed = false;
@@ -201,7 +229,8 @@ Ball* GameController::MakeBall() {
 
 void GameController::ResetSettings() {
   CanShootBalls = false;
-  Paused = false;
+  // A pause stays on through the turn's end (the last ball may come home under the options
+  // panel); only a new attempt at a level, in Restart, starts unpaused.
   WaitForBalls = false;
   isControlling = false;
   brickDestroyed = false;

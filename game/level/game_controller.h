@@ -42,6 +42,9 @@ class GameController : public Cloneable<GameController, Behaviour> {
   bool isPlayerReady = false;
   bool PlayerCanClick = false;
   bool TakeAllBallClicked = false;
+  // From a level's end (clear or loss) until the next attempt is prepared: the end panel is
+  // what a closed browser goes back to.
+  bool LevelEnded = false;
   int64_t BrickDestroyVibrateDuration = 30;
   int64_t GameOverVibrateDuration = 80;
   ObjectRef<LineRenderer> ShootLineRenderer;
@@ -83,6 +86,9 @@ class GameController : public Cloneable<GameController, Behaviour> {
   // Shown when the H key erases the store, so an accidental press is seen before the game
   // is closed and the progress lost.
   ObjectRef<Notice> StoreErasedNotice;
+  // The notice's Undo: writes back every key the H key erased, as it was, and takes the
+  // notice down. Does nothing once the notice is gone.
+  void UndoStoreErase();
 
   // The controller of a scene: the one on the main camera's object, else any.
   static GameController* Find(Scene& scene);
@@ -149,6 +155,8 @@ class GameController : public Cloneable<GameController, Behaviour> {
   void EndLevel();
   class Game_Manager* Manager() const;
 
+  // What the H key erased, kept while its notice offers the Undo.
+  std::shared_ptr<struct ErasedStore> erased_;
   FieldBounds field_;
   uint64_t fieldFrame_ = ~uint64_t{0};  // the frame field_ was read on
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/platform/ads_service.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/systems.h"
 #include "engine/ui/button.h"
@@ -18,14 +19,15 @@ bool PlayHud::VolleyInFlight() const {
   return !(end && end->ActiveInHierarchy());
 }
 
-void PlayHud::SetSpeed(int speed) {
-  speed_ = speed;
-  if (auto* app = GetScene().GetService<Application>()) app->SetTicksPerFrame(speed);
+void PlayHud::ApplySpeed(int ticks) {
+  auto* app = GetScene().GetService<Application>();
+  if (app && app->TicksPerFrame() != ticks) app->SetTicksPerFrame(ticks);
 }
 
 void PlayHud::FastForward() {
   if (!VolleyInFlight()) return;
-  SetSpeed(speed_ >= MaxSpeed ? 1 : speed_ + 1);
+  speed_ = speed_ >= MaxSpeed ? 1 : speed_ + 1;
+  ApplySpeed(speed_);
 }
 
 void PlayHud::Update() {
@@ -61,12 +63,19 @@ void PlayHud::Update() {
   const bool flying = VolleyInFlight();
   if (Button* recall = RecallButton.Get()) recall->SetInteractable(flying && !gc->TakeAllBallClicked);
 
+  // Recall ends the fast volley for good; a panel or an advert over the field only holds
+  // it at real time (the stand-in video, a notice and the panels count game time) until the
+  // field is back.
+  if (!flying || gc->TakeAllBallClicked) speed_ = 1;
   if (!flying) {
     volleySeconds_ = 0;
-    if (speed_ != 1) SetSpeed(1);
   } else if (!gc->Paused) {
     volleySeconds_ += DeltaTime();
   }
+  const GameObject* topBar = gc->InGameMenu.Get();
+  const AdsService* ads = GetScene().GetService<AdsService>();
+  const bool fieldInView = !gc->Paused && (!topBar || topBar->ActiveSelf()) && !(ads && ads->AdvertOnScreen());
+  ApplySpeed(fieldInView ? speed_ : 1);
   const bool offer = flying && !gc->TakeAllBallClicked && volleySeconds_ >= FastForwardAfter;
   if (GameObject* b = FastForwardButton.Get(); b && b->ActiveSelf() != offer) b->SetActive(offer);
   if (Text* t = FastForwardText.Get()) t->text = speed_ == 1 ? ">>" : std::to_string(speed_) + "x";

@@ -31,10 +31,13 @@ class PlayHud : public Cloneable<PlayHud, Behaviour> {
   void FastForward();
 
   void Update() override;
-  void OnDisable() override { SetSpeed(1); }
+  void OnDisable() override {
+    speed_ = 1;
+    ApplySpeed(1);
+  }
 
  private:
-  void SetSpeed(int speed);
+  void ApplySpeed(int ticks);
   bool VolleyInFlight() const;
 
   int speed_ = 1;

@@ -10,6 +10,7 @@
 #include "engine/ui/text.h"
 #include "game/ball/ball.h"
 #include "game/brick/brick.h"
+#include "game/level/end_panel.h"
 #include "game/level/game_controller.h"
 #include "game/progress/game_manager.h"
 
@@ -99,11 +100,13 @@ void GameController::EndLevel() {
   ShowPanels(OnPlayingMenu, false);
   ShowPanels(BeforePlayingMenu, true);
   isPlayerReady = false;
+  LevelEnded = true;
   // An aim under way when the level ends goes no further: its release would fire a volley
   // behind the end panel, whose hits could still reach the clear.
   isControlling = false;
   FoldShootLine();
   if (auto* animator = GetComponent<Animator>()) animator->SetTrigger("End");
+  if (EndPanel* panel = GameEndMenu ? GameEndMenu->GetComponent<EndPanel>() : nullptr) panel->ShowOutcome();
   if (Game_Manager* manager = Manager()) {
     manager->SaveStageData();
     manager->FinishedLevelCount += 1;

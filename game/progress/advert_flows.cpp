@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/platform/ads_service.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
@@ -54,9 +55,16 @@ void WatchToUnlock(Game_Manager& manager, Advertisment* ads, const std::shared_p
     // handles, and a listener whose manager is gone does nothing.
     ObjectRef<Game_Manager> self(&manager);
     ObjectRef<Advertisment> adsRef(ads);
+    // The close listener stays after a cancel or a failed load, until the next close; that
+    // close may be of the between-level video, which must open nothing. So the listener
+    // answers only a video that this attempt put on screen.
+    auto shownByThisAttempt = std::make_shared<bool>(false);
     ads->AdsLoadedEvents.RemoveAllListeners();
-    ads->AdsLoadedEvents.AddListener([self, adsRef] {
-      if (Advertisment* a = adsRef.Get()) a->ShowRewardedVideoAds();
+    ads->AdsLoadedEvents.AddListener([self, adsRef, shownByThisAttempt] {
+      if (Advertisment* a = adsRef.Get()) {
+        *shownByThisAttempt = a->rewardBasedVideo && a->rewardBasedVideo->IsLoaded();
+        a->ShowRewardedVideoAds();
+      }
       if (Game_Manager* m = self.Get()) SetShown(m->AdsLoadingMenu, false);
     });
     ads->AdsFailedToLoadEvents.RemoveAllListeners();
@@ -67,7 +75,8 @@ void WatchToUnlock(Game_Manager& manager, Advertisment* ads, const std::shared_p
       }
     });
     ads->AdsClosedEvents.RemoveAllListeners();
-    ads->AdsClosedEvents.AddListener([self] {
+    ads->AdsClosedEvents.AddListener([self, shownByThisAttempt] {
+      if (!*shownByThisAttempt) return;
       if (Game_Manager* m = self.Get()) {
         SetShown(m->AdsClosedMenu, true);
         SetShown(m->AdsLoadingMenu, false);

@@ -93,7 +93,11 @@ void Game_Manager::MoveStageList(int MoveCount) {
 void Game_Manager::ExitFromStageMenu() {
   for (const auto& m : AllMenu)
     if (GameObject* g = m.Get()) g->SetActive(false);
-  if (GameObject* g = InGameMenu.Get()) g->SetActive(true);
+  // A level that ended while the browser was open (or whose end panel opened it) goes back
+  // to its end panel, with its Next or Retry; the top bar belongs to a level in play.
+  GameController* controller = GetController();
+  GameObject* back = controller && controller->LevelEnded ? controller->GameEndMenu.Get() : InGameMenu.Get();
+  if (back) back->SetActive(true);
   if (GameObject* content = StageListContent.Get())
     for (Transform* child : content->GetTransform().Children()) GetScene().Destroy(&child->GetGameObject());
 }

@@ -94,12 +94,16 @@ void Game_Manager::Start() {
   if (!PrivacyPolicyShown) prefs->SetString("Privacy Policy", "SET");
 }
 
+float StoredVolume(const PreferenceStore* prefs) {
+  if (!prefs) return 0.0f;
+  return prefs->HasKey("Volume") ? prefs->GetFloat("Volume") : 1.0f;
+}
+
 void Game_Manager::UpdateAudioSourceVolume() {
-  auto* prefs = GetScene().GetService<PreferenceStore>();
-  auto volume = [prefs] { return prefs ? prefs->GetFloat("Volume") : 0.0f; };
-  for (AudioSource* s : FindAudioSources(GetScene())) s->SetVolume(volume());
+  const float volume = StoredVolume(GetScene().GetService<PreferenceStore>());
+  for (AudioSource* s : FindAudioSources(GetScene())) s->SetVolume(volume);
   for (const auto& ref : HidedSource)
-    if (AudioSource* s = ref.Get()) s->SetVolume(volume());
+    if (AudioSource* s = ref.Get()) s->SetVolume(volume);
 }
 
 void Game_Manager::SaveVibrationData(bool isOn) {

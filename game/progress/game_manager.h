@@ -17,6 +17,11 @@ class GameController;
 class Text;
 class Toggle;
 
+class PreferenceStore;
+
+// The volume every source plays at: the stored one, full before the first run has stored any.
+float StoredVolume(const PreferenceStore* prefs);
+
 class Game_Manager : public Cloneable<Game_Manager, Behaviour> {
  public:
   ObjectRef<GameController> Controller;

@@ -1,6 +1,6 @@
 #pragma once
 // A short message on screen: Show() puts its object up, and it takes itself down again
-// after `Seconds` of game time. Showing it again while it is up starts the time over.
+// after `Seconds` of real time (a fast-forwarded volley does not shorten it). Showing it again while it is up starts the time over.
 #include "engine/scene/behaviour.h"
 
 namespace bv {

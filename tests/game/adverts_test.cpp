@@ -370,7 +370,7 @@ TEST_F(Adverts, ACloseListenerOfAFailedAttemptStaysUntilTheNextClose) {
   ads->FinishVideoLoad(true);
   Adapter().ShowRewardedVideoAds();
   ads->CloseVideo();
-  EXPECT_TRUE(Shown(m.AdsClosedMenu));
+  EXPECT_FALSE(Shown(m.AdsClosedMenu)) << "the failed attempt showed no video, so this close is not its own";
   EXPECT_EQ(Adapter().AdsClosedEvents.ListenerCount(), 0u);
   EXPECT_TRUE(Stage(0).AdsUnlockedLevels.empty());
 }
@@ -478,6 +478,33 @@ TEST_F(AdvertCycle, AnInterstitialAfterTheSecondLevelAndAVideoAfterTheFourthEach
   Tick();
   EXPECT_EQ(Console(), (std::vector<std::string>{"Request Int", "Interstitial Not Loaded!", "Rewarded Video Ads Not Loaded"}));
   EXPECT_TRUE(ads->Interstitials().back()->IsDestroyed());
+}
+
+TEST_F(AdvertCycle, ABetweenLevelVideoClosedEarlyAfterACancelledUnlockOpensNothing) {
+  SaveMap("one.png", DrawMap({"R..", "9..", "...", "...", "...", "...", "...", "...", "R.."}, kLegend));
+  WriteCatalogue(OneStage({"one.png", "one.png"}, ",\"UnlockedLevels\":1"));
+  LaunchScripted();
+  Game_Manager& m = Manager();
+  // Watch for the locked second level, then cancel while its video loads.
+  m.OpenLevelsMenu(0);
+  Tick();
+  m.OpenLockedLevel(0, 1);
+  Tick();
+  ClickElement(app->GetEngine(), "LevelLockedMenuWatchButton");
+  Tick();
+  ClickElement(app->GetEngine(), "AdsLoadingCancelButton");
+  ads->FinishVideoLoad(false);
+  m.LevelAndStageMenu->SetActive(false);
+
+  for (int i = 0; i < 4; ++i) PlayALoss(0);
+  ads->FinishVideoLoad(true);
+  ASSERT_EQ(FramesUntil([&] { return ads->VideoShows() == 1; }), 150);
+  ads->CloseVideo();
+  Tick();
+  EXPECT_FALSE(Shown(m.AdsClosedMenu));
+  EXPECT_FALSE(Shown(m.LevelAndStageMenu));
+  EXPECT_TRUE(GC().GameEndMenu->ActiveSelf()) << "the end panel stays for its Retry";
+  EXPECT_EQ(Stage(0).UnlockedLevels, 1);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "game/ads/advertisment.h"
 #include "game/ball/ball.h"
 #include "game/brick/brick.h"
+#include "game/level/end_panel.h"
 #include "game/progress/game_level_open.h"
 #include "game/ui/interface_script.h"
 #include "game/ui/menu.h"
@@ -86,6 +87,15 @@ class CrossedRules : public GameFixture {
   int Clicks() { return S().FindObjectOfType<InterfaceScript>()->ClickAudio->PlayCount(); }
   bool PanelUp() { return !S().FindObjectsOfType<Menu>().empty() || !Ads().OnScreen().empty(); }
   float EndLineZ() { return GC().CubeEndLine->GetTransform().Position().z; }
+  // Hundred-hit bricks keep the volley up; fast-forward pressed twice once it is offered.
+  void FireALongVolleyAtThreeTimesSpeed() {
+    LaunchStages({"R..", "9..", "RRR", "RRR", "...", "...", "...", "...", "..."});
+    StartLevel();
+    AimAndFire({2.5f, 0.5f, 0});
+    TickUntil([&] { return Shown("FastForwardButton"); }, 60 * 5);
+    Click("FastForwardButton");
+    Click("FastForwardButton");
+  }
 };
 
 // --- Escape ----------------------------------------------------------------------------
@@ -343,6 +353,8 @@ TEST_F(CrossedRules, EveryButtonClicksOncePerPress) {
     } else if (name.find("WatchButton") != std::string::npos) {
       Manager().OpenLockedLevel(name.rfind("Stage", 0) == 0 ? 1 : 0, 2);
       Tick();
+    } else if (name == "StoreErasedUndoButton") {
+      PressKey(Key::H);  // the notice that offers it takes itself down unless shown
     } else {
       GameObject* g = nullptr;
       for (GameObject* o : S().Objects())
@@ -391,12 +403,15 @@ TEST_F(CrossedRules, TheEndSoundsFollowTheVolumeOnTheirHiddenPanel) {
 // own start value and so moves nothing on the slider: every sound of a level played to its
 // clear (the brick's, the pop, the clear) sounds at that volume.
 TEST_F(CrossedRules, EverySoundPlaysAtTheStoredVolumeFromTheStart) {
-  for (float stored : {1.0f, 0.4f}) {
+  for (float stored : {1.0f, 0.4f, 0.0f}) {
     SCOPED_TRACE(stored);
     fillStore = [stored](PreferenceStore& p) { p.SetFloat("Volume", stored); };
     LaunchStages({"R..", "5..", ".R.", "...", "...", "...", "...", "...", "..."});
     for (GameObject* g : S().Objects())
       for (AudioSource* s : g->GetComponents<AudioSource>()) EXPECT_EQ(s->Volume(), stored) << g->Name();
+    // The music starts as the scene is built, before the first frame hands out the volume.
+    ASSERT_FALSE(app->Audio().PlayedLog().empty());
+    for (const PlayedSound& s : app->Audio().PlayedLog()) EXPECT_EQ(s.volume, stored) << s.clip << " at the start";
     app->Audio().ClearPlayedLog();
     StartLevel();
     AimAndFire(GC().RemainingBricks[0]->GetTransform().Position());
@@ -522,6 +537,169 @@ TEST_F(CrossedRules, TheEraseKeySaysWhatItErasedForAMoment) {
   // As it says: the next level start writes the progress again.
   GC().Restart(true);
   EXPECT_TRUE(prefs->HasKey("StageData"));
+}
+
+// The Undo of the erase notice writes back every key as it was; without it, the erase holds.
+TEST_F(CrossedRules, TheEraseNoticesUndoWritesBackExactlyWhatWasErased) {
+  fillStore = [](PreferenceStore& p) {
+    p.SetFloat("Volume", 0.25f);
+    p.SetInt("Vibrate", 0);
+    p.SetString("BestVolleys", "{\"0/0\":7}");
+  };
+  LaunchStages();
+  StartLevel();
+  const auto before = prefs->Entries();
+  ASSERT_TRUE(prefs->HasKey("StageData"));
+  PressKey(Key::H);
+  ASSERT_TRUE(prefs->Entries().empty());
+  Tick(60);
+  Click("StoreErasedUndoButton");
+  EXPECT_EQ(prefs->Entries(), before);
+  EXPECT_FALSE(Shown("StoreErasedNotice"));
+  // Play goes on: the volley still flies and the level still saves.
+  AimAndFire({0, 0.5f, 6});
+  EXPECT_TRUE(GC().WaitForBalls);
+  // Once the notice is gone, the Undo it offered is gone too.
+  PressKey(Key::H);
+  Tick(60 * 5);
+  EXPECT_FALSE(Shown("StoreErasedNotice"));
+  GC().UndoStoreErase();
+  EXPECT_TRUE(prefs->Entries().empty());
+}
+
+// --- Faults where panels, pauses and speeds meet ----------------------------------------
+
+// A level that ends behind the browser comes back to its end panel when the browser closes.
+TEST_F(CrossedRules, ALevelThatEndsBehindTheBrowserShowsItsEndPanelWhenTheBrowserCloses) {
+  const std::vector<std::string> oneHit = {"R..", "5..", ".R.", "...", "...", "...", "...", "...", "..."};
+  const std::vector<std::string> onTheLine = {"R..", "9..", "...", "...", "...", "...", "...", "...", "RRR"};
+  for (bool clear : {true, false})
+    for (bool byEscape : {false, true}) [&] {
+        SCOPED_TRACE(std::string(clear ? "clear" : "loss") + (byEscape ? ", Escape" : ", Close"));
+        LaunchStages(clear ? oneHit : onTheLine);
+        StartLevel();
+        AimAndFire(clear ? GC().RemainingBricks[0]->GetTransform().Position() : Vector3{-2.5f, 0.5f, 6});
+        Tick(2);
+        Click("LevelsButton");
+        Tick();
+        ASSERT_TRUE(Shown(Manager().LevelAndStageMenu));
+        if (!clear) GC().TakeAllBalls();
+        TickUntil([&] { return GC().LevelEnded; }, 60 * 30);
+        ASSERT_TRUE(GC().LevelEnded);
+        Tick(10);
+        if (byEscape)
+          PressKey(Key::Escape);
+        else
+          Click("CloseLevelsButton");
+        Tick(2);
+        EXPECT_FALSE(Shown(Manager().LevelAndStageMenu));
+        ASSERT_TRUE(Shown(GC().GameEndMenu));
+        EXPECT_EQ(GC().GameEndMenuStatusText->text, clear ? "Clear!" : "Lose!");
+        EXPECT_FALSE(Shown(GC().InGameMenu));
+        Click(clear ? "NextLevelButton" : "RestartButton");
+        TickUntil([&] { return GC().PlayerCanClick; });
+        EXPECT_EQ(GC().CurrentLevel, clear ? 1 : 0);
+        EXPECT_FALSE(Shown(GC().GameEndMenu));
+      }();
+}
+
+// A pause taken while the recalled balls glide home holds until Resume.
+TEST_F(CrossedRules, APauseWhileTheLastBallsReturnStaysUntilResume) {
+  LaunchStages({"R..", "9..", "RRR", "RRR", "...", "...", "...", "...", "..."});
+  StartLevel();
+  AimAndFire({2.5f, 0.5f, 0});
+  Tick(60);
+  Click("TakeAllBallsButton");
+  Tick(2);
+  ASSERT_TRUE(GC().WaitForBalls);
+  PressKey(Key::Escape);
+  ASSERT_TRUE(GC().Paused);
+  TickUntil([&] { return !GC().WaitForBalls; }, 60 * 10);
+  ASSERT_FALSE(GC().WaitForBalls) << "the balls came home under the options";
+  Tick(30);
+  EXPECT_TRUE(GC().Paused);
+  EXPECT_TRUE(Shown(GC().OptionsMenu));
+  Click("ResumeButton");
+  Tick();
+  EXPECT_FALSE(GC().Paused);
+  // A new attempt at a level never starts paused.
+  PressKey(Key::Escape);
+  ASSERT_TRUE(GC().Paused);
+  GC().PlayLevel(0, 0, true);
+  EXPECT_FALSE(GC().Paused);
+}
+
+// The end panel's first drawn frame already holds this level's outcome, look and record.
+TEST_F(CrossedRules, TheEndPanelShowsThisLevelsFiguresFromItsFirstFrame) {
+  fillStore = [](PreferenceStore& p) { p.SetString("BestVolleys", "{\"1/0\":9}"); };
+  LaunchStages({"R..", "5..", ".R.", "...", "...", "...", "...", "...", "..."},
+               {"R......", "9......", ".......", ".......", ".......", ".......", ".......", ".......", "RRRRRRR"});
+  const Text& record = *GC().GameEndMenu->GetComponent<EndPanel>()->RecordText;
+  StartLevel();
+  AimAndFire(GC().RemainingBricks[0]->GetTransform().Position());
+  TickUntil([&] { return Shown(GC().GameEndMenu); }, 600);
+  ASSERT_EQ(GC().GameEndMenuStatusText->text, "Clear!");
+  EXPECT_EQ(record.text, "Volleys: 1    Best: 1");
+  const Color clearColor = GC().GameEndMenuStatusText->color;
+
+  // Another stage's level, whose stored best is 9, lost: its first frame says so in the
+  // loss's look, not with the clear's figures.
+  GC().PlayLevel(1, 0, true);
+  TickUntil([&] { return GC().PlayerCanClick; });
+  StartLevel();
+  for (int step = 0; step < 12 && !Shown(GC().GameEndMenu); ++step) {
+    AimAndFire({0, 0.5f, 6});
+    GC().TakeAllBalls();
+    TickUntil([&] { return !GC().WaitForBalls; }, 600);
+    // The end-line check comes a tenth of a second after the step: stop at its very frame.
+    TickUntil([&] { return Shown(GC().GameEndMenu); }, 12);
+  }
+  ASSERT_EQ(GC().GameEndMenuStatusText->text, "Lose!");
+  EXPECT_NE(record.text.find("Best: 9"), std::string::npos) << record.text;
+  EXPECT_FALSE(GC().GameEndMenuStatusText->color == clearColor);
+}
+
+// Fast-forward plays the field only: a panel or an advert over it holds real time, and
+// Recall ends it.
+TEST_F(CrossedRules, FastForwardRunsOnlyTheFieldInViewAndRecallEndsIt) {
+  FireALongVolleyAtThreeTimesSpeed();
+  Tick();
+  ASSERT_EQ(E().TicksPerFrame(), 3);
+  Click("LevelsButton");
+  Tick();
+  EXPECT_EQ(E().TicksPerFrame(), 1) << "the browser is over the field";
+  Click("CloseLevelsButton");
+  Tick(2);
+  EXPECT_EQ(E().TicksPerFrame(), 3) << "the field is back in view at the chosen speed";
+  Advertisment& ads = *S().FindObjectOfType<Advertisment>();
+  ads.RequestInterstitialAds();
+  Tick(70);
+  ads.showInterstitialAd();
+  Tick();
+  ASSERT_FALSE(Ads().OnScreen().empty());
+  EXPECT_EQ(E().TicksPerFrame(), 1) << "an advert is over the field";
+  PressKey(Key::Escape);
+  Tick();
+  EXPECT_EQ(E().TicksPerFrame(), 3);
+  Click("TakeAllBallsButton");
+  Tick();
+  EXPECT_EQ(E().TicksPerFrame(), 1) << "Recall ends the fast volley";
+  TickUntil([&] { return !GC().WaitForBalls; }, 600);
+  EXPECT_EQ(E().TicksPerFrame(), 1);
+}
+
+// A notice counts real time, not the fast-forwarded field's.
+TEST_F(CrossedRules, ANoticeShownDuringAFastVolleyStaysItsWholeTime) {
+  FireALongVolleyAtThreeTimesSpeed();
+  PressKey(Key::H);
+  ASSERT_EQ(E().TicksPerFrame(), 3);
+  // 4 s of real time are 240 frames of 3 ticks each.
+  for (int frame = 0; frame < 230; ++frame)
+    for (int t = 0; t < E().TicksPerFrame(); ++t) Tick();
+  EXPECT_TRUE(Shown("StoreErasedNotice"));
+  for (int frame = 0; frame < 20; ++frame)
+    for (int t = 0; t < E().TicksPerFrame(); ++t) Tick();
+  EXPECT_FALSE(Shown("StoreErasedNotice"));
 }
 
 }  // namespace
