@@ -315,6 +315,8 @@ int RunWindowed(Engine& engine, const WindowOptions& o) {
   GlRenderer& renderer = *owned;
   engine.SetRenderer(std::move(owned));
   SetIcon(window->Handle(), o.iconPath);
+  // Played windows keep their text readable; screenshots and timed runs keep their exact size.
+  if (!fixedFrames) SDL_SetWindowMinimumSize(window->Handle(), kMinimumWindowSide, kMinimumWindowSide);
   // On the heap: in a browser the run outlives this call's stack frame.
   auto input = std::make_unique<WindowInput>(engine, *window, o);
   input->NoteWindowedPlace();
