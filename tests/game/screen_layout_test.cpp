@@ -202,6 +202,14 @@ TEST_F(ScreenLayout, WideWindowsPutTheBarAndButtonsBesideTheFieldAndKeepTextRead
     const Rect bar = RectOf(rects, "TopBar");
     EXPECT_NEAR(bar.y, 14 * size.y / 720.0f, 0.01f) << "near the top";
     ExpectTextsAtLeast(S(), atlas, least);
+    // The panels shrink to the window's height, never below readable.
+    for (const char* opener : {"PauseButton", "LevelsButton"}) {
+      ClickElement(E(), opener);
+      Tick(30);  // the browser's buttons come one a frame
+      ExpectTextsAtLeast(S(), atlas, least);
+      Frame([](Input& in) { in.KeyDown(Key::Escape); });
+      Tick(30);
+    }
   }
 }
 
