@@ -53,8 +53,8 @@ class UiRect : public Cloneable<UiRect> {
   // tall screen stays whole on a short one.
   bool fitInParent = false;
   float fitMargin = 0;
-  // Fills the screen's safe area (Input::SafeInsets) instead of following its placement;
-  // meant for children of the canvas, whose own rectangle is the whole screen.
+  // Fills the screen's safe area (Input::SafeInsets) instead of following its placement,
+  // wherever it sits below the canvas; its children place themselves in it as usual.
   bool safeArea = false;
 
   // The placement in force: `wide` on a wide canvas when there is one.
