@@ -73,6 +73,14 @@ class ScreenLayout : public GameFixture {
   }
   nlohmann::json Rects() { return nlohmann::json::parse(GameSnapshot(E()))["rects"]; }
 
+  // The ball count's font size on the screen, in pixels: its size along the camera's up.
+  float CounterEm() {
+    const TextLabel& counter = *S().Find("LauncherCounter")->GetComponent<TextLabel>();
+    const Vector3 up = Camera::Main(S())->GetTransform().Rotation() * Vector3::Up();
+    const Vector3 at = counter.GetTransform().Position();
+    return std::fabs(Screen(at + up * counter.size).y - Screen(at).y);
+  }
+
   // The screen box of the walled field, walls included.
   Rect Field() {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -157,15 +165,14 @@ TEST_F(ScreenLayout, PanelsStayCentredAndWhole) {
       EXPECT_NEAR(r.y + r.height / 2, size.y / 2.0f, 0.5f) << panel;
       EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.Right() <= size.x && r.Bottom() <= size.y) << panel << " fits the screen";
       Frame([](Input& in) { in.KeyDown(Key::Escape); });
-      EXPECT_EQ(TickUntil([&] { return S().Find(panel) == nullptr && S().Find("InGameMenu") != nullptr; }, 120) < 120,
-                true)
+      EXPECT_LT(TickUntil([&] { return S().Find(panel) == nullptr && S().Find("InGameMenu") != nullptr; }, 120), 120)
           << "Escape closes " << panel;
     }
   }
 }
 
-// The text of every shown element, and the ball count's, at least `pixels` tall: the
-// height of a capital as the renderer lays it out for that element.
+// The text of every shown element at least `pixels` tall: the height of a capital as the
+// renderer lays it out for that element.
 void ExpectTextsAtLeast(Scene& scene, GlyphAtlas& atlas, float pixels) {
   const Input& in = scene.GetInput();
   int seen = 0;
@@ -202,6 +209,8 @@ TEST_F(ScreenLayout, WideWindowsPutTheBarAndButtonsBesideTheFieldAndKeepTextRead
     const Rect bar = RectOf(rects, "TopBar");
     EXPECT_NEAR(bar.y, 14 * size.y / 720.0f, 0.01f) << "near the top";
     ExpectTextsAtLeast(S(), atlas, least);
+    const TextLayout countCap = atlas.Layout(FontFace::Bold, "H", CounterEm());
+    EXPECT_GE(countCap.quads[0].y1 - countCap.quads[0].y0, least) << "the ball count on the field";
     // The panels shrink to the window's height, never below readable.
     for (const char* opener : {"PauseButton", "LevelsButton"}) {
       ClickElement(E(), opener);
@@ -240,7 +249,6 @@ TEST_F(ScreenLayout, TheBallCountIsNeverUnderABall) {
   TickUntil([&] { return GC().isPlayerReady && !GC().WaitForBricks; }, 900);
   const TextLabel& counter = *S().Find("LauncherCounter")->GetComponent<TextLabel>();
   const Camera& camera = *Camera::Main(S());
-  const Vector3 up = camera.GetTransform().Rotation() * Vector3::Up();
   const Vector3 right = camera.GetTransform().Rotation() * Vector3::Right();
   int frames = 0, volleys = 0;
   // Steep volleys to both walls and one straight up: their balls return all along the strip.
@@ -259,8 +267,7 @@ TEST_F(ScreenLayout, TheBallCountIsNeverUnderABall) {
       if (counter.text.empty()) continue;
       // The count's box: its inked glyphs, centred on its place as the renderer centres them.
       const Vector3 c = Screen(counter.GetTransform().Position());
-      const float em = std::fabs(Screen(counter.GetTransform().Position() + up * counter.size).y - c.y);
-      const TextLayout text = atlas.Layout(FontFace::Bold, counter.text, em);
+      const TextLayout text = atlas.Layout(FontFace::Bold, counter.text, CounterEm());
       float top = 1e9f, bottom = -1e9f;
       for (const GlyphQuad& q : text.quads) top = std::min(top, q.y0), bottom = std::max(bottom, q.y1);
       const Rect box{c.x - text.width / 2, c.y - (bottom - top) / 2, text.width, bottom - top};
