@@ -73,6 +73,12 @@ int main() {
   w.width = std::max(1, static_cast<int>(cssW));
   w.height = std::max(1, static_cast<int>(cssH));
   w.onTickInput = [](bv::Engine& engine, bv::Input& in) {
+    // Read every tick: the canvas's pixel size can change without a resize event (zoom).
+    EM_ASM(Module.bvMeasureInsets());
+    in.SetSafeInsets({static_cast<float>(EM_ASM_DOUBLE({ return Module.bvInsets[0]; })),
+                      static_cast<float>(EM_ASM_DOUBLE({ return Module.bvInsets[1]; })),
+                      static_cast<float>(EM_ASM_DOUBLE({ return Module.bvInsets[2]; })),
+                      static_cast<float>(EM_ASM_DOUBLE({ return Module.bvInsets[3]; }))});
     if (!page.player) return;
     if (page.player->BeforeFrame()) {
       page.player->Feed(in);

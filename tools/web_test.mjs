@@ -175,6 +175,22 @@ try {
   await page.touchscreen.tap(225, 400);
   const touched = await run('wait 30');
   check('a touch starts the level', touched.panels.OnPlayingMenu && !touched.panels.BeforePlayingMenu);
+
+  // A notch and a gesture bar (CSS's safe-area insets): the top bar and Recall keep clear of them.
+  const cdp = await context.newCDPSession(page);
+  let inset = null;
+  try {
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 40, bottom: 30, left: 0, right: 0 } });
+    inset = await run('wait 2');
+  } catch (e) {
+    console.log('skip the safe area: this chromium cannot emulate it (' + e.message + ')');
+  }
+  if (inset) {
+    const bar = inset.rects.TopBar, recall = inset.rects.TakeAllBallsButton;
+    check('the top bar and Recall stay inside the safe area', bar && bar[1] === 40 && recall &&
+          recall[1] + recall[3] <= H - 30, JSON.stringify({ bar, recall }));
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+  }
 } catch (e) {
   check('the browser run', false, e.stack || String(e));
 }

@@ -61,3 +61,32 @@ Module.preMainLoop = function () {
 Module.postMainLoop = function () {
   if (Module.bvFrameTimes.length < 100000) Module.bvFrameTimes.push(performance.now() - bvFrameStart);
 };
+
+// What a notch, rounded corners or a gesture bar leave uncovered, as the canvas's own pixels
+// from each of its edges: the game keeps its bars and buttons inside. The page is laid out
+// over the whole screen (viewport-fit=cover), so CSS's safe-area insets say how far in that is.
+Module.bvInsets = [0, 0, 0, 0];
+(function () {
+  var probe = null;
+  function measure() {
+    var canvas = Module.canvas;
+    if (!canvas || !document.body) return;
+    if (!probe) {
+      probe = document.createElement('div');
+      probe.style.cssText = 'position:fixed;inset:0;visibility:hidden;pointer-events:none;' +
+        'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
+      document.body.appendChild(probe);
+    }
+    var s = getComputedStyle(probe), r = canvas.getBoundingClientRect();
+    if (!r.width || !r.height) return;
+    var px = canvas.width / r.width;
+    var vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
+    Module.bvInsets = [
+      Math.max(0, parseFloat(s.paddingLeft) - r.left) * px,
+      Math.max(0, parseFloat(s.paddingTop) - r.top) * px,
+      Math.max(0, parseFloat(s.paddingRight) - (vw - r.right)) * px,
+      Math.max(0, parseFloat(s.paddingBottom) - (vh - r.bottom)) * px,
+    ];
+  }
+  Module.bvMeasureInsets = measure;
+})();

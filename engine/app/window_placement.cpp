@@ -20,7 +20,7 @@ ScreenArea FitPortrait(const ScreenArea& usable) {
   const int roomH = std::max(kMinSide, usable.height - kTitleBarAllowance);
   int h = std::min(roomH, usable.width * 16 / 9);
   h = std::max(kMinSide, h - h % 16);  // whole 9:16 steps: 9 by 16 pixels each
-  const int w = h * 9 / 16;
+  const int w = std::max(h * 9 / 16, std::min(kMinimumWindowSide, usable.width));
   ScreenArea a = CentredIn(usable, w, h);
   a.y = std::max(a.y, usable.y + kTitleBarAllowance);
   if (a.y + h > usable.y + usable.height) a.y = usable.y + std::max(0, usable.height - h);

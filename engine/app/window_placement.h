@@ -23,8 +23,14 @@ struct WindowPlacement {
 // Room left above the window's inside for its title bar: the usable area holds the frame too.
 inline constexpr int kTitleBarAllowance = 40;
 
+// The shortest side a window the player sizes may have. The interface is laid out for 720
+// pixels across the screen's shorter side; at three quarters of that its smallest text (a
+// line of 26 reference pixels) still has capitals 12 px tall.
+inline constexpr int kMinimumWindowSide = 540;
+
 // The largest window of the phone's 9:16 shape that fits in `usable` with its title bar,
-// centred in it.
+// centred in it; on a screen too low for that shape at kMinimumWindowSide across, a window
+// that wide (when the screen is), as tall as fits.
 ScreenArea FitPortrait(const ScreenArea& usable);
 
 // `displays`: the usable areas, the primary first (none: a plain 720x1280 at 0,0).

@@ -315,6 +315,11 @@ int RunWindowed(Engine& engine, const WindowOptions& o) {
   GlRenderer& renderer = *owned;
   engine.SetRenderer(std::move(owned));
   SetIcon(window->Handle(), o.iconPath);
+#ifndef __EMSCRIPTEN__
+  // Played windows keep their text readable; screenshots and timed runs keep their exact size.
+  // A page's canvas is the size its layout gives: a minimum there would stretch the picture.
+  if (!fixedFrames) SDL_SetWindowMinimumSize(window->Handle(), kMinimumWindowSide, kMinimumWindowSide);
+#endif
   // On the heap: in a browser the run outlives this call's stack frame.
   auto input = std::make_unique<WindowInput>(engine, *window, o);
   input->NoteWindowedPlace();

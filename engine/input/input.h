@@ -25,6 +25,13 @@ struct PointerPosition {
   float x = 0, y = 0;  // screen pixels, origin at the top-left
 };
 
+// How far in from each edge of the screen, in screen pixels, the part nothing covers starts
+// (a phone's notch, rounded corners, its gesture bar); all zero on a desktop window.
+struct ScreenInsets {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const ScreenInsets&) const = default;
+};
+
 class Input {
  public:
   // Clears what happened last frame; the held state and position carry over.
@@ -39,6 +46,7 @@ class Input {
   // closing an advert): the game does not see it.
   void TakeKey(Key key) { keysDown_.reset(static_cast<size_t>(key)); }
   void SetScreenSize(int width, int height) { width_ = width; height_ = height; }
+  void SetSafeInsets(ScreenInsets insets) { safe_ = insets; }
 
   // Readers.
   bool PointerWentDown() const { return wentDown_; }
@@ -48,12 +56,14 @@ class Input {
   bool KeyWentDown(Key key) const { return keysDown_.test(static_cast<size_t>(key)); }
   int ScreenWidth() const { return width_; }
   int ScreenHeight() const { return height_; }
+  ScreenInsets SafeInsets() const { return safe_; }
 
  private:
   bool wentDown_ = false, wentUp_ = false, held_ = false;
   PointerPosition position_;
   std::bitset<static_cast<size_t>(Key::Count)> keysDown_;
   int width_ = 720, height_ = 1280;
+  ScreenInsets safe_;
 };
 
 }  // namespace bv

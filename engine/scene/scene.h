@@ -101,6 +101,7 @@ class Scene {
   // --- Clock, input, routines -----------------------------------------------------------
   const Time& GetTime() const { return time_; }
   Input& GetInput() { return input_; }
+  const Input& GetInput() const { return input_; }
   RoutineScheduler& Routines() { return routines_; }
 
   // --- Frame steps, called by the engine's tick in this order ---------------------------

@@ -10,10 +10,13 @@ namespace bv {
 namespace {
 
 // An element's placed rectangle and how many screen pixels one reference pixel of its
-// children's offsets and sizes is worth along each axis.
+// children's offsets and sizes is worth along each axis; with what every element of the
+// canvas shares: the screen's safe area and whether the canvas is wide.
 struct Frame {
   Rect rect;
   float unitX = 1, unitY = 1;
+  Rect safe;
+  bool wide = false;
 };
 
 struct Span {
@@ -36,9 +39,19 @@ Span Scaled(Span s, float pivot, float scale) {
   return {s.pivotAt - size * pivot, size, s.pivotAt};
 }
 
-Frame CanvasFrame(const Canvas& canvas, int screenWidth, int screenHeight) {
+// A span cut to `size`, its pivot point staying where the pivot fraction puts it.
+Span Cut(Span s, float pivot, float size) {
+  float at = s.start + (s.size - size) * pivot;
+  return {at, size, at + size * pivot};
+}
+
+Frame CanvasFrame(const Canvas& canvas, int screenWidth, int screenHeight, ScreenInsets insets) {
   float s = canvas.ScaleFor(screenWidth, screenHeight);
-  return {{0, 0, static_cast<float>(screenWidth), static_cast<float>(screenHeight)}, s, s};
+  const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
+  // Insets the platform got wrong (negative, or more than the screen) never turn the area inside out.
+  const float left = std::clamp(insets.left, 0.0f, w), top = std::clamp(insets.top, 0.0f, h);
+  const float right = std::clamp(insets.right, 0.0f, w - left), bottom = std::clamp(insets.bottom, 0.0f, h - top);
+  return {{0, 0, w, h}, s, s, {left, top, w - left - right, h - top - bottom}, canvas.IsWide(screenWidth, screenHeight)};
 }
 
 const GridLayout* ActiveGrid(const GameObject& object) {
@@ -49,8 +62,10 @@ const GridLayout* ActiveGrid(const GameObject& object) {
 // `cell` is the child's place among the grid's laid-out children; unused without a grid.
 Frame ChildFrame(const GameObject& child, const Frame& parent, const GridLayout* grid, int cell) {
   const UiRect* r = child.GetComponent<UiRect>();
-  Vec2 pivot = r ? r->pivot : Vec2{0.5f, 0.5f};
+  const UiPlacement at = r ? r->PlacementFor(parent.wide) : UiPlacement{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
+  const Vec2 pivot = at.pivot;
   const Rect& p = parent.rect;
+  float unit = 1;  // the shrink that fitting in the parent asks for
   Span x, y;
   if (grid) {
     float refWidth = parent.unitX > 0 ? p.width / parent.unitX : 0;
@@ -59,19 +74,31 @@ Frame ChildFrame(const GameObject& child, const Frame& parent, const GridLayout*
     float y0 = p.y + c.y * parent.unitY, h = c.height * parent.unitY;
     x = {x0, w, x0 + w * pivot.x};
     y = {y0, h, y0 + h * pivot.y};
-  } else if (r) {
-    x = Place(p.x, p.width, parent.unitX, r->anchorMin.x, r->anchorMax.x, pivot.x, r->anchoredPosition.x,
-              r->sizeDelta.x);
-    y = Place(p.y, p.height, parent.unitY, r->anchorMin.y, r->anchorMax.y, pivot.y, r->anchoredPosition.y,
-              r->sizeDelta.y);
+  } else if (r && r->safeArea) {
+    const Rect& a = parent.safe;
+    x = {a.x, a.width, a.x + a.width * pivot.x};
+    y = {a.y, a.height, a.y + a.height * pivot.y};
   } else {
-    x = Place(p.x, p.width, parent.unitX, 0, 1, pivot.x, 0, 0);
-    y = Place(p.y, p.height, parent.unitY, 0, 1, pivot.y, 0, 0);
+    x = Place(p.x, p.width, parent.unitX, at.anchorMin.x, at.anchorMax.x, pivot.x, at.anchoredPosition.x, at.sizeDelta.x);
+    y = Place(p.y, p.height, parent.unitY, at.anchorMin.y, at.anchorMax.y, pivot.y, at.anchoredPosition.y, at.sizeDelta.y);
+  }
+  if (r && r->aspect > 0 && x.size > 0 && y.size > 0) {
+    if (x.size > y.size * r->aspect)
+      x = Cut(x, pivot.x, y.size * r->aspect);
+    else
+      y = Cut(y, pivot.y, x.size / r->aspect);
+  }
+  if (r && r->fitInParent && x.size > 0 && y.size > 0) {
+    const float roomX = p.width - 2 * r->fitMargin * parent.unitX, roomY = p.height - 2 * r->fitMargin * parent.unitY;
+    unit = std::clamp(std::min(roomX / x.size, roomY / y.size), 0.0f, 1.0f);
+    x = Scaled(x, pivot.x, unit);
+    y = Scaled(y, pivot.y, unit);
   }
   Vector3 scale = child.GetTransform().LocalScale();
   x = Scaled(x, pivot.x, scale.x);
   y = Scaled(y, pivot.y, scale.y);
-  return {{x.start, y.start, x.size, y.size}, parent.unitX * scale.x, parent.unitY * scale.y};
+  return {{x.start, y.start, x.size, y.size}, parent.unitX * unit * scale.x, parent.unitY * unit * scale.y, parent.safe,
+          parent.wide};
 }
 
 void Visit(GameObject& object, const Frame& frame, const Canvas& canvas, std::vector<UiDrawItem>& out) {
@@ -116,7 +143,7 @@ Rect ScreenRect(const GameObject& object, int screenWidth, int screenHeight) {
   std::vector<const GameObject*> path;
   for (const GameObject* g = &object; g != &canvas->GetGameObject(); g = &g->GetTransform().Parent()->GetGameObject())
     path.push_back(g);
-  Frame frame = CanvasFrame(*canvas, screenWidth, screenHeight);
+  Frame frame = CanvasFrame(*canvas, screenWidth, screenHeight, object.GetScene().GetInput().SafeInsets());
   for (auto it = path.rbegin(); it != path.rend(); ++it) {
     const GameObject& parent = (*it)->GetTransform().Parent()->GetGameObject();
     const GridLayout* grid = ActiveGrid(parent);
@@ -131,7 +158,8 @@ std::vector<UiDrawItem> BuildDrawList(const Scene& scene, int screenWidth, int s
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
   std::vector<UiDrawItem> out;
-  for (Canvas* c : canvases) Visit(c->GetGameObject(), CanvasFrame(*c, screenWidth, screenHeight), *c, out);
+  const ScreenInsets insets = scene.GetInput().SafeInsets();
+  for (Canvas* c : canvases) Visit(c->GetGameObject(), CanvasFrame(*c, screenWidth, screenHeight, insets), *c, out);
   return out;
 }
 

@@ -3,6 +3,9 @@
 // renderer and the UI event system both read the interface through these functions, so
 // what is drawn and what takes the pointer always agree.
 //
+// BuildDrawList and ScreenRect take the screen's size from the caller and its safe area
+// (Input::SafeInsets) from the scene's input, where the platform reports it with the size.
+//
 // Draw order: canvases by ascending sortOrder (ties: creation order); within a canvas,
 // depth-first from the canvas object, a parent before its children, children in sibling
 // order. Later items are drawn over earlier ones. Only objects active in the hierarchy

@@ -18,4 +18,11 @@ void UiRect::Pinned(Vec2 corner, Vec2 size, Vec2 offset) {
   sizeDelta = size;
 }
 
+void UiRect::PinnedWhenWide(Vec2 corner, Vec2 size, Vec2 offset) { wide = UiPlacement{corner, corner, corner, offset, size}; }
+
+UiPlacement UiRect::PlacementFor(bool wideCanvas) const {
+  if (wideCanvas && wide) return *wide;
+  return {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta};
+}
+
 }  // namespace bv

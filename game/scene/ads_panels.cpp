@@ -31,7 +31,7 @@ struct AdvertPanel {
 AdvertPanel MakePanel(Scene& scene, Transform& canvas, const char* name, const char* title, const char* message) {
   GameObject& root = ui::Panel(scene, canvas, name, kDim);
   GameObject& card = ui::Panel(scene, root.GetTransform(), std::string(name) + "Card", ui::kPanel, true, 32);
-  ui::Centered(card, {580, 360});
+  ui::CentredPanel(card, {580, 360});
   GameObject& titleRow = scene.CreateObject("TitleRow", &card.GetTransform());
   ui::Pinned(titleRow, {0.5f, 0}, {540, 80}, {0, 36});
   ui::Label(scene, titleRow.GetTransform(), std::string(name) + "Title", title, 46, ui::kAccent);
@@ -74,7 +74,7 @@ void BuildAdvertPanels(Scene& scene, Transform& canvas, Game_Manager& manager, G
         manager.WatchAdsToUnlockStageBtn);
   if (GameObject* stagePanel = manager.StageLockedMenu.Get()) {
     Transform& card = stagePanel->ChildObject(0)->GetTransform();
-    ui::Centered(card.GetGameObject(), {580, 400});  // room for the extra line above the buttons
+    ui::CentredPanel(card.GetGameObject(), {580, 400});  // room for the extra line above the buttons
     GameObject& wayRow = scene.CreateObject("WayRow", &card);
     ui::Pinned(wayRow, {0.5f, 0}, {540, 40}, {0, 188});
     LockedStageWay& way = stagePanel->AddComponent<LockedStageWay>();

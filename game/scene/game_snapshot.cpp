@@ -1,5 +1,7 @@
 #include "game/scene/game_snapshot.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -52,6 +54,22 @@ Json PrefsJson(const PreferenceStore& prefs) {
     }
   }
   return j;
+}
+
+// Where every shown interface element is, by name, in screen pixels from the top-left: the
+// first of a name in the scene's order, the one `click` presses.
+Json RectsJson(Scene& scene) {
+  const Input& in = scene.GetInput();
+  auto round = [](float v) { return std::round(v * 100.0f) / 100.0f; };
+  Json rects = Json::object();
+  for (GameObject* g : scene.Objects()) {
+    if (!g || !g->ActiveInHierarchy() || rects.contains(g->Name())) continue;
+    const Canvas* canvas = FindCanvas(*g);
+    if (!canvas || !canvas->IsEnabled()) continue;
+    const Rect r = ScreenRect(*g, in.ScreenWidth(), in.ScreenHeight());
+    rects[g->Name()] = Json::array({round(r.x), round(r.y), round(r.width), round(r.height)});
+  }
+  return rects;
 }
 
 }  // namespace
@@ -112,6 +130,7 @@ std::string GameSnapshot(Engine& engine) {
   Json texts = Json::object();
   for (Text* t : scene.FindObjectsOfType<Text>()) texts[t->GetGameObject().Name()] = t->text;
   j["texts"] = std::move(texts);
+  j["rects"] = RectsJson(scene);
   if (auto* prefs = scene.GetService<PreferenceStore>()) j["prefs"] = PrefsJson(*prefs);
   j["console"] = ConsoleLines();
   return j.dump();

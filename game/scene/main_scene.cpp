@@ -142,28 +142,39 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   Transform& canvas = ui::Canvas(scene, "Canvas").GetTransform();
   ui.canvas = &canvas;
 
-  // In-game bar: level number and the pause button.
+  // In-game bar: level number and the pause button. On a phone held upright it spans the
+  // screen's top edge; a wide screen has room beside the field, where a card of it stands
+  // clear of the bricks.
   GameObject& inGame = scene.CreateObject(names::kInGameMenu, &canvas);
-  ui::Column(inGame);
+  ui::SafeArea(inGame);
   GameObject& bar = ui::Panel(scene, inGame.GetTransform(), "TopBar", {0.08f, 0.09f, 0.13f, 0.85f});
-  ui::Pinned(bar, {0.5f, 0}, {720, 96});
+  UiRect& barRect = *bar.GetComponent<UiRect>();
+  barRect.anchorMin = {0, 0};
+  barRect.anchorMax = {1, 0};
+  barRect.pivot = {0.5f, 0};
+  barRect.sizeDelta = {0, 96};
+  ui::PinnedWhenWide(bar, {0, 0}, {250, 200}, {14, 14});
   // Where you are: the stage's name over the level's number.
   GameObject& barStage = scene.CreateObject("TopBarStageRow", &bar.GetTransform());
   ui::Pinned(barStage, {0.5f, 0}, {420, 36}, {0, 8});
+  ui::PinnedWhenWide(barStage, {0.5f, 0}, {230, 36}, {0, 16});
   ui.stageText = &ui::Label(scene, barStage.GetTransform(), "InGameStageText", "", 26, ui::kAccent);
   GameObject& barLevel = scene.CreateObject("TopBarLevelRow", &bar.GetTransform());
   ui::Pinned(barLevel, {0.5f, 0}, {420, 48}, {0, 42});
+  ui::PinnedWhenWide(barLevel, {0.5f, 0}, {230, 48}, {0, 54});
   gc.InGameMenuLevelText = &ui::Label(scene, barLevel.GetTransform(), "InGameLevelText", "Level 1", 36);
   Button& pause = ui::MakeButton(scene, bar.GetTransform(), "PauseButton", "II", ui::kButton, 34);
   ui::Pinned(pause.GetGameObject(), {1, 0.5f}, {80, 70}, {-14, 0});
+  ui::PinnedWhenWide(pause.GetGameObject(), {1, 1}, {80, 70}, {-14, -14});
   Button& levels = ui::MakeButton(scene, bar.GetTransform(), "LevelsButton", "Levels", ui::kButton, 30);
   ui::Pinned(levels.GetGameObject(), {0, 0.5f}, {130, 70}, {14, 0});
+  ui::PinnedWhenWide(levels.GetGameObject(), {0, 1}, {130, 70}, {14, -14});
   ui.levels = &levels;
   ui.inGame = &inGame;
 
-  // During play: recall the volley.
+  // During play: recall the volley, from the screen's bottom corners.
   GameObject& onPlaying = scene.CreateObject(names::kOnPlaying, &canvas);
-  ui::Column(onPlaying);
+  ui::SafeArea(onPlaying);
   Button& takeAll = ui::MakeButton(scene, onPlaying.GetTransform(), "TakeAllBallsButton", "Recall", {0.35f, 0.38f, 0.48f, 1}, 30);
   ui::Pinned(takeAll.GetGameObject(), {1, 1}, {150, 72}, {-16, -16});
   takeAll.onClick.Bind(&gc, [](GameController& c) { c.TakeAllBalls(); });
@@ -174,8 +185,10 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   ui.fastForwardText = &ui::Label(scene, fast.GetGameObject().GetTransform(), "FastForwardText", ">>", 32);
   ui.fastForward = &fast;
   // The very first level teaches the one gesture of the game.
-  GameObject& hint = ui::Panel(scene, onPlaying.GetTransform(), "FirstLevelHint", {0.08f, 0.09f, 0.13f, 0.8f}, false, 24);
-  ui::Pinned(hint, {0.5f, 0}, {520, 64}, {0, 760});
+  GameObject& hintColumn = scene.CreateObject("FirstLevelHintColumn", &onPlaying.GetTransform());
+  ui::Column(hintColumn);
+  GameObject& hint = ui::Panel(scene, hintColumn.GetTransform(), "FirstLevelHint", {0.08f, 0.09f, 0.13f, 0.8f}, false, 24);
+  ui::At(hint, {0.5f, 792.0f / 1280.0f}, {520, 64});  // over the field, above the end line
   ui::Label(scene, hint.GetTransform(), "FirstLevelHintText", "Hold to aim, release to fire", 30, ui::kTextLight);
   ui.hint = &hint;
   ui.onPlaying = &onPlaying;
@@ -184,7 +197,7 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   GameObject& before = scene.CreateObject(names::kBeforePlaying, &canvas);
   ui::Column(before);
   GameObject& card = ui::Panel(scene, before.GetTransform(), "StartCard", {0.08f, 0.09f, 0.13f, 0.75f}, false, 28);
-  ui::Centered(card, {560, 220}, {0, 160});  // between the grid and the launcher
+  ui::At(card, {0.5f, 800.0f / 1280.0f}, {560, 220});  // between the grid and the launcher
   GameObject& stageRow = scene.CreateObject("StageRow", &card.GetTransform());
   ui::Pinned(stageRow, {0.5f, 0}, {540, 70}, {0, 18});
   gc.BeforePlayingStageText = &ui::Label(scene, stageRow.GetTransform(), "BeforePlayingStageText", "", 34, ui::kAccent);
@@ -199,7 +212,7 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   // End of level: status, texts and the two ways on.
   GameObject& end = ui::Panel(scene, canvas, names::kGameEndMenu, {0, 0, 0, 0.45f});
   GameObject& endCard = ui::Panel(scene, end.GetTransform(), "EndCard", ui::kPanel, true, 32);
-  ui::Centered(endCard, {580, 560});
+  ui::CentredPanel(endCard, {580, 560});
   // The band across the card's top takes the outcome's colour.
   GameObject& band = ui::Panel(scene, endCard.GetTransform(), "EndBand", ui::kAccent, false, 4);
   ui::Pinned(band, {0.5f, 0}, {180, 8}, {0, 14});
@@ -362,12 +375,15 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   launcher.GetTransform().SetPosition({0, kPlayY, kLauncherZ});
   launcher.GetTransform().SetLocalScale({0.36f, 0.36f, 0.36f});
   gc.BallSpawner = &launcher;
-  // The volley's ball count, just behind the launcher so the guide line does not cross it.
+  // The volley's ball count, under the launcher on the bottom wall's top: balls come home
+  // across the strip between the launcher and the wall, and none ever flies over the wall,
+  // so the count stays readable through a whole volley; the guide line never crosses it.
   GameObject& counter = scene.CreateObject("LauncherCounter");
-  counter.GetTransform().SetPosition({0, kPlayY + 0.3f, kLauncherZ - 0.55f});
+  counter.GetTransform().SetPosition({0, kPlayY + 0.55f, -kHalfLength - 0.25f});
   TextLabel& counterLabel = counter.AddComponent<TextLabel>();
-  counterLabel.size = 0.5f;
-  counterLabel.color = {0.85f, 0.9f, 1.0f, 0.9f};
+  counterLabel.size = 0.45f;
+  counterLabel.color = {0.85f, 0.9f, 1.0f, 0.95f};
+  counterLabel.shadowColor = {0, 0, 0, 0.5f};  // light text on the light wall
   counter.AddComponent<LauncherCounter>().Controller = &gc;
   gc.BallPrefabs = &BuildBallTemplate(scene);
 

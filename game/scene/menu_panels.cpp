@@ -31,7 +31,7 @@ GameObject& Row(Scene& scene, Transform& parent, const char* name, float y, floa
 // A card panel in the middle of the screen that dims what is behind it and closes on Escape.
 GameObject& Card(Scene& scene, Transform& canvas, const char* name, Vec2 size, GameObject& backdrop) {
   GameObject& card = ui::Panel(scene, canvas, name, ui::kPanel, true, 32);
-  ui::Centered(card, size);
+  ui::CentredPanel(card, size);
   Menu& menu = card.AddComponent<Menu>();
   menu.DarkBg = true;
   menu.DarkBgObject = &backdrop;

@@ -57,18 +57,42 @@ void Stretch(GameObject& g, float inset) {
   r->Stretch(inset);
 }
 
-void Column(GameObject& g) { Centered(g, {720, 1280}); }
-
-void Centered(GameObject& g, Vec2 size, Vec2 offset) {
+namespace {
+UiRect& RectOf(GameObject& g) {
   UiRect* r = g.GetComponent<UiRect>();
-  if (!r) r = &g.AddComponent<UiRect>();
-  r->Centered(size, offset);
+  return r ? *r : g.AddComponent<UiRect>();
+}
+}  // namespace
+
+void Column(GameObject& g) {
+  UiRect& r = RectOf(g);
+  r.Stretch();
+  r.aspect = 720.0f / 1280.0f;
 }
 
-void Pinned(GameObject& g, Vec2 corner, Vec2 size, Vec2 offset) {
-  UiRect* r = g.GetComponent<UiRect>();
-  if (!r) r = &g.AddComponent<UiRect>();
-  r->Pinned(corner, size, offset);
+void SafeArea(GameObject& g) {
+  UiRect& r = RectOf(g);
+  r.Stretch();
+  r.safeArea = true;
+}
+
+void Centered(GameObject& g, Vec2 size, Vec2 offset) { RectOf(g).Centered(size, offset); }
+
+void Pinned(GameObject& g, Vec2 corner, Vec2 size, Vec2 offset) { RectOf(g).Pinned(corner, size, offset); }
+
+void At(GameObject& g, Vec2 anchor, Vec2 size) {
+  UiRect& r = RectOf(g);
+  r.Centered(size);
+  r.anchorMin = r.anchorMax = anchor;
+}
+
+void PinnedWhenWide(GameObject& g, Vec2 corner, Vec2 size, Vec2 offset) { RectOf(g).PinnedWhenWide(corner, size, offset); }
+
+void CentredPanel(GameObject& g, Vec2 size) {
+  UiRect& r = RectOf(g);
+  r.Centered(size);
+  r.fitInParent = true;
+  r.fitMargin = 16;
 }
 
 }  // namespace bv::ui

@@ -33,11 +33,21 @@ Button& MakeButton(Scene& scene, Transform& parent, const std::string& name, con
 
 // Placement of an element in its parent (see engine/ui/ui_rect.h).
 void Stretch(GameObject& g, float inset = 0);
-// The play column: the reference 720x1280 in the middle of the screen, where the camera
-// shows the field at every aspect, so what belongs to the field stays beside it.
+// The play column: the largest 9:16 box in the middle of the parent, where the camera shows
+// the field at every aspect, so what belongs to the field stays on it. Place children by
+// fractions of it (At), not by offsets: its height in reference pixels follows the screen.
 void Column(GameObject& g);
+// Fills the screen less what a notch or a system bar covers: the home of what sits on the
+// screen's edges.
+void SafeArea(GameObject& g);
 void Centered(GameObject& g, Vec2 size, Vec2 offset = {});
 void Pinned(GameObject& g, Vec2 corner, Vec2 size, Vec2 offset = {});
+// A fixed size whose centre sits at `anchor`, a fraction of the parent from its top-left.
+void At(GameObject& g, Vec2 anchor, Vec2 size);
+// On a wide screen, pinned as Pinned says instead of the element's usual placement.
+void PinnedWhenWide(GameObject& g, Vec2 corner, Vec2 size, Vec2 offset = {});
+// A panel centred on the screen that shrinks, with what it holds, to fit a short one.
+void CentredPanel(GameObject& g, Vec2 size);
 
 }  // namespace ui
 }  // namespace bv

@@ -39,6 +39,8 @@ TEST(WindowPlacement, OpensAtTheLargestPortraitThatFitsOrWhereItWasOrAtTheAskedS
       {"too tall for its display: shrunk and moved onto it", {kFullHd}, WindowPlacement{{1500, 300, 720, 1280}, false},
        {}, {{1200, 40, 720, 1000}, false}},
       {"no display known: a phone-sized screen", {}, {}, {}, {{13, 40, 693, 1232}, false}},
+      // 728 px of room: 720 tall; 9:16 would be 405 across, under the readable minimum.
+      {"a low laptop screen: the readable width", {{0, 0, 1366, 768}}, {}, {}, {{413, 40, 540, 720}, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,12 +14,14 @@ struct WindowCase {
   Rect stretched, centred, cornered, nested;
 };
 
-// A tall window scales the reference screen down; a wide one keeps the scale that fits the
-// height, so fixed panels keep their size and stretched elements span the extra width.
+// The scale follows the window's shorter side, so a portrait phone, a squarer window and a
+// landscape one all keep 720 reference pixels across it: fixed elements keep their size
+// against that side, and stretched ones span whatever the longer side adds.
 const WindowCase kWindows[] = {
     {720, 1280, {10, 10, 700, 1260}, {260, 640, 200, 100}, {630, 1230, 80, 40}, {265, 645, 50, 20}},
     {360, 640, {5, 5, 350, 630}, {130, 320, 100, 50}, {315, 615, 40, 20}, {132.5f, 322.5f, 25, 10}},
-    {1080, 1280, {10, 10, 1060, 1260}, {440, 640, 200, 100}, {990, 1230, 80, 40}, {445, 645, 50, 20}},
+    {1080, 1280, {15, 15, 1050, 1250}, {390, 640, 300, 150}, {945, 1205, 120, 60}, {397.5f, 647.5f, 75, 30}},
+    {1280, 720, {10, 10, 1260, 700}, {540, 360, 200, 100}, {1190, 670, 80, 40}, {545, 365, 50, 20}},
 };
 
 TEST_F(LayoutTest, ScreenRectsFollowAnchorsAtEveryWindowSize) {
@@ -41,6 +43,59 @@ TEST_F(LayoutTest, ScreenRectsFollowAnchorsAtEveryWindowSize) {
     EXPECT_EQ(ScreenRectOf(cornered), w.cornered);
     EXPECT_EQ(ScreenRectOf(nested), w.nested);
   }
+}
+
+// What an element may ask beyond its anchors, each at a tall and a wide window: a second
+// placement on wide screens, a fixed shape, shrinking to fit its parent, the safe area.
+TEST_F(LayoutTest, WidePlacementShapeFitAndSafeAreaFollowTheWindow) {
+  GameObject& bar = scene.CreateObject("bar", &canvas->GetTransform());
+  UiRect& barRect = bar.AddComponent<UiRect>();
+  barRect.Pinned({0.5f, 0}, {720, 96});
+  barRect.PinnedWhenWide({0, 0}, {250, 200}, {14, 14});
+  GameObject& column = scene.CreateObject("column", &canvas->GetTransform());
+  UiRect& columnRect = column.AddComponent<UiRect>();
+  columnRect.Stretch();
+  columnRect.aspect = 9.0f / 16.0f;
+  GameObject& panel = scene.CreateObject("panel", &canvas->GetTransform());
+  UiRect& panelRect = panel.AddComponent<UiRect>();
+  panelRect.Centered({500, 800});
+  panelRect.fitInParent = true;
+  panelRect.fitMargin = 40;
+  GameObject& inPanel = Box("inPanel", {0, 0, 100, 100}, &panel);
+  GameObject& safe = scene.CreateObject("safe", &canvas->GetTransform());
+  safe.AddComponent<UiRect>().safeArea = true;
+  GameObject& corner = Box("corner", {0, 0, 50, 50}, &safe);
+
+  struct Case {
+    int width, height;
+    ScreenInsets insets;
+    Rect bar, column, panel, inPanel, safe, corner;
+  };
+  const Case cases[] = {
+      // Tall: the panel fits as it is; the column spans the width, centred in the height.
+      {720, 1440, {0, 60, 0, 30}, {0, 0, 720, 96}, {0, 80, 720, 1280}, {110, 320, 500, 800}, {110, 320, 100, 100},
+       {0, 60, 720, 1350}, {0, 60, 50, 50}},
+      // Wide: the bar takes its side placement, the column fits the height, the 800-high
+      // panel shrinks into 720 less 2x40 (factor 0.8, its children with it).
+      {1280, 720, {44, 0, 44, 21}, {14, 14, 250, 200}, {437.5f, 0, 405, 720}, {440, 40, 400, 640}, {440, 40, 80, 80},
+       {44, 0, 1192, 699}, {44, 0, 50, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    scene.GetInput().SetScreenSize(c.width, c.height);
+    scene.GetInput().SetSafeInsets(c.insets);
+    EXPECT_EQ(ScreenRectOf(bar), c.bar);
+    EXPECT_EQ(ScreenRectOf(column), c.column);
+    EXPECT_EQ(ScreenRectOf(panel), c.panel);
+    EXPECT_EQ(ScreenRectOf(inPanel), c.inPanel);
+    EXPECT_EQ(ScreenRectOf(safe), c.safe);
+    EXPECT_EQ(ScreenRectOf(corner), c.corner);
+  }
+
+  // Insets the platform got wrong never turn the safe area inside out.
+  scene.GetInput().SetScreenSize(720, 1280);
+  scene.GetInput().SetSafeInsets({-5, 900, 0, 900});
+  EXPECT_EQ(ScreenRectOf(safe), (Rect{0, 900, 720, 0}));
 }
 
 TEST_F(LayoutTest, AnElementWithoutRectFillsItsParentAndObjectsOutsideCanvasesHaveNone) {
