@@ -40,6 +40,7 @@
 #include "game/scene/ui_kit.h"
 #include "game/ui/interface_script.h"
 #include "game/ui/audio_player.h"
+#include "game/ui/menu.h"
 #include "game/ui/notice.h"
 
 namespace bv {
@@ -133,6 +134,9 @@ struct Interface {
   UiRect* endRecordRow = nullptr;
   UiRect* endCard = nullptr;
   Button* retry = nullptr;
+  Button* endLevels = nullptr;
+  Text* endStars = nullptr;
+  Text* endStarsHint = nullptr;
   Transform* canvas = nullptr;
 };
 
@@ -211,18 +215,23 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   gc.GameEndMenuStageText = &ui::Label(scene, row("EndStageRow", 30, 50), "GameEndMenuStageText", "", 30, ui::kAccent);
   gc.GameEndMenuLevelText = &ui::Label(scene, row("EndLevelRow", 80, 60), "GameEndMenuLevelText", "", 40);
   gc.GameEndMenuStatusText = &ui::Label(scene, row("EndStatusRow", 150, 110), "GameEndMenuStatusText", "", 84, ui::kAccent);
-  gc.GameEndMenuInfoText = &ui::Label(scene, row("EndInfoRow", 266, 50), "GameEndMenuInfoText", "", 30);
-  Transform& recordRow = row("EndRecordRow", 322, 50);
+  ui.endStars = &ui::Label(scene, row("EndStarsRow", 256, 56), "EndStarsText", "", 50, ui::kAccent);
+  ui.endStarsHint = &ui::Label(scene, row("EndStarsHintRow", 316, 50), "EndStarsHintText", "", 24, {0.8f, 0.84f, 0.95f, 1});
+  gc.GameEndMenuInfoText = &ui::Label(scene, row("EndInfoRow", 316, 50), "GameEndMenuInfoText", "", 30);
+  Transform& recordRow = row("EndRecordRow", 316, 50);
   ui.endRecord = &ui::Label(scene, recordRow, "EndRecordText", "", 30, {0.8f, 0.84f, 0.95f, 1});
   ui.endRecordRow = recordRow.GetGameObject().GetComponent<UiRect>();
   ui.endCard = endCard.GetComponent<UiRect>();
   Button& next = ui::MakeButton(scene, endCard.GetTransform(), "NextLevelButton", "Next", {0.25f, 0.72f, 0.45f, 1});
-  ui::Pinned(next.GetGameObject(), {0.5f, 1}, {240, 90}, {130, -40});
+  ui::Pinned(next.GetGameObject(), {0.5f, 1}, {170, 90}, {190, -40});
   next.onClick.Bind(&gc, [](GameController& c) { c.NextLevel(); });
   Button& restart = ui::MakeButton(scene, endCard.GetTransform(), "RestartButton", "Retry");
-  ui::Pinned(restart.GetGameObject(), {0.5f, 1}, {240, 90}, {-130, -40});
+  ui::Pinned(restart.GetGameObject(), {0.5f, 1}, {170, 90}, {0, -40});
   restart.onClick.Bind(&gc, [](GameController& c) { c.Restart(true); });
   ui.retry = &restart;
+  Button& endLevels = ui::MakeButton(scene, endCard.GetTransform(), "EndLevelsButton", "Levels", {0.35f, 0.38f, 0.48f, 1});
+  ui::Pinned(endLevels.GetGameObject(), {0.5f, 1}, {170, 90}, {-190, -40});
+  ui.endLevels = &endLevels;
   // The controller only puts the clear or loss clip on this source; the panel's appear
   // animation plays it a moment after the panel opens, once the clip is in place.
   gc.GameEndSource = &end.AddComponent<AudioSource>();
@@ -290,6 +299,20 @@ void BindClickSounds(Scene& scene, InterfaceScript& iface, const Game_Manager& m
 void CollectHiddenSources(Transform& canvas, Game_Manager& manager) {
   for (AudioSource* s : canvas.GetGameObject().GetComponentsInChildren<AudioSource>(true))
     manager.HidedSource.emplace_back(s);
+}
+
+// The browser opened from the end panel closes back onto it: the level is over, and the
+// panel is the way on from there.
+void BindEndPanelBrowser(EndPanel& endPanel, Button& endLevels, Button& barLevels, const MenuPanels& menus,
+                         Game_Manager& manager) {
+  endLevels.onClick.Bind(&endPanel, [](EndPanel& p) { p.BrowserFromHere = true; });
+  endLevels.onClick.Bind(&manager, [](Game_Manager& m) { m.OpenCurrentLevelsMenu(); });
+  barLevels.onClick.Bind(&endPanel, [](EndPanel& p) { p.BrowserFromHere = false; });
+  const Menu* browser = menus.browser ? menus.browser->GetComponent<Menu>() : nullptr;
+  if (Button* close = browser ? browser->CloseButton.Get() : nullptr)
+    close->onClick.Bind(&endPanel, [](EndPanel& p) {
+      if (p.BrowserFromHere) p.Reopen();
+    });
 }
 
 }  // namespace
@@ -454,6 +477,10 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   endPanel.Band = ui.endBand;
   endPanel.NextButton = ui.nextButton;
   endPanel.RetryRect = ui.retry->GetComponent<UiRect>();
+  endPanel.LevelsRect = ui.endLevels->GetComponent<UiRect>();
+  endPanel.StarsText = ui.endStars;
+  endPanel.StarsHintText = ui.endStarsHint;
+  BindEndPanelBrowser(endPanel, *ui.endLevels, *ui.levels, menus, manager);
   endPanel.InfoText = gc.GameEndMenuInfoText;
   endPanel.RecordRow = ui.endRecordRow;
   endPanel.Card = ui.endCard;

@@ -168,6 +168,12 @@ GameObject& BuildLevelButtonTemplate(Scene& scene, InterfaceScript& iface) {
   cu.color = ui::kAccent;
   cu.cornerRadius = 4;
   cu.raycastTarget = false;
+  // The best stars along the bottom edge, under the number.
+  GameObject& stars = scene.CreateTemplateChild(b, "Stars");
+  stars.AddComponent<UiRect>().Pinned({0.5f, 1}, {112, 28}, {0, -6});
+  Text& st = stars.AddComponent<Text>();
+  st.fontSize = 22;
+  st.color = ui::kAccent;
   b.AddComponent<LevelMarkBadge>();
   return b;
 }
@@ -210,6 +216,9 @@ GameObject& BuildBrowser(Scene& scene, Transform& canvas, GameController& gc, Ga
   StageProgress& sp = card.AddComponent<StageProgress>();
   sp.Manager = &manager;
   sp.ProgressText = &progress;
+  GameObject& starsRow = scene.CreateObject("StageStarsRow", &t);
+  ui::Pinned(starsRow, {1, 0}, {150, 40}, {-20, 24});
+  sp.StarsText = &ui::Label(scene, starsRow.GetTransform(), "StageStarsText", "", 26, ui::kAccent, HAlign::Right);
   Button& prev = ui::MakeButton(scene, t, "PrevStageButton", "<", ui::kButton, 44);
   ui::Pinned(prev.GetGameObject(), {0, 0}, {84, 84}, {24, 64});
   prev.onClick.Bind(&manager, [](Game_Manager& m) { m.MoveStageList(-1); });

@@ -277,9 +277,21 @@ TEST_F(Menus, LevelButtonsAppearOnePerFrameInTheirThreeLooks) {
 // The browser's progress marks and the stage line, read from the stored progress and the
 // stored bests; and the locked stage's offer names the other way in.
 TEST_F(Menus, LevelsAreMarkedClearedCurrentOrLockedAndTheStageShowsItsProgress) {
-  LaunchStages([](PreferenceStore& p) { p.SetString("BestVolleys", R"({"0/0":4,"2/3":9})"); });
+  LaunchStages([](PreferenceStore& p) {
+    p.SetString("BestVolleys", R"({"0/0":4,"2/3":9})");
+    p.SetString("Stars", R"({"0/0":2,"0/1":3,"2/3":3})");
+  });
   Manager().OpenLevelsMenu(0);
   Tick(8);
+  // Each open level shows its best stars, and the stage its total of all it offers; a
+  // locked level shows none.
+  auto stars = [&] {
+    std::vector<std::string> out;
+    for (GameLevelOpen* b : Buttons()) out.push_back(b->GetGameObject().ChildObject(4)->GetComponent<Text>()->text);
+    return out;
+  };
+  EXPECT_EQ(stars(), (std::vector<std::string>{"\u2605\u2605\u2606", "\u2605\u2605\u2605", "", "", "", ""}));
+  EXPECT_EQ(Named("StageStarsText").GetComponent<Text>()->text, "\u2605 5 of 18");
   auto badges = [&] {
     std::string out;  // c cleared, > current, . neither
     for (GameLevelOpen* b : Buttons()) {
@@ -300,6 +312,7 @@ TEST_F(Menus, LevelsAreMarkedClearedCurrentOrLockedAndTheStageShowsItsProgress) 
   Tick(14);
   EXPECT_EQ(badges(), "............");
   EXPECT_EQ(Named("StageProgressText").GetComponent<Text>()->text, "Stage 3 of 3    0/12");
+  EXPECT_EQ(Named("StageStarsText").GetComponent<Text>()->text, "\u2605 3 of 36");
   Buttons()[0]->GetComponent<Button>()->onClick.Invoke();
   Tick();
   EXPECT_TRUE(Named("StageLockedMenu").ActiveSelf());

@@ -191,12 +191,17 @@ TEST_F(Play, ALossBurstsTheBricksOnePerFrame) {
   }
   EXPECT_EQ(prev, 0u);
   EXPECT_EQ(GC().Stages[0].UnlockedLevels, 1) << "a loss changes no progress";
-  // It reads unlike a clear; with no Next to offer, Retry stands alone in the middle.
+  // It reads unlike a clear by its colour, in the same weight; with no Next to offer, Levels
+  // and Retry share the middle.
   const Text& status = *GC().GameEndMenuStatusText;
-  EXPECT_FALSE(status.bold);
+  EXPECT_TRUE(status.bold);
+  EXPECT_EQ(status.fontSize, 88);
   EXPECT_GT(status.color.r, status.color.g);
   EXPECT_FALSE(GC().NextLevelBtn->ActiveSelf());
-  EXPECT_EQ(S().Find("RestartButton")->GetComponent<UiRect>()->anchoredPosition.x, 0);
+  const float retryX = S().Find("RestartButton")->GetComponent<UiRect>()->anchoredPosition.x;
+  EXPECT_EQ(S().Find("EndLevelsButton")->GetComponent<UiRect>()->anchoredPosition.x, -retryX);
+  EXPECT_GT(retryX, 0);
+  EXPECT_EQ(S().Find("EndStarsText")->GetComponent<Text>()->text, "") << "a loss earns no stars";
   EXPECT_EQ(S().Find("EndRecordText")->GetComponent<Text>()->text, "Volleys: 1    Best: -");
   EXPECT_FALSE(prefs->HasKey("BestVolleys")) << "only a clear sets a best";
 }
@@ -337,6 +342,51 @@ TEST_F(Play, AClearKeepsTheBestVolleysAndTheEndPanelShowsThem) {
         << "the progress record is as without bests";
     EXPECT_TRUE(GC().GameEndMenuStatusText->bold);
     EXPECT_GT(GC().GameEndMenuStatusText->color.g, GC().GameEndMenuStatusText->color.r) << "a clear reads green";
+  }
+}
+
+// A clear earns stars by its volleys against the level's measured bars (stars.json beside the
+// catalogue), keeps the best of them under its own key, never lower, and the panel shows both;
+// the first clear says what they mean. The snapshot lists them by stage.
+TEST_F(Play, AClearEarnsStarsByItsVolleysAndKeepsTheBest) {
+  SaveMap("m.png", DrawMap({"R..", "5..", ".R.", "...", "...", "...", "...", "...", "..."}, kLegend));
+  WriteCatalogue(OneStage({"m.png", "m.png"}, ",\"DamageMin\":4"));
+  struct Case {
+    std::string bars;          // stars.json's text; "": no file
+    std::string storedBefore;  // "Stars" before; "": no key
+    std::string storedAfter, line;
+    bool hint;
+  } cases[] = {
+      {R"({"m.png":[1,3]})", "", R"({"0/0":3})", "\u2605\u2605\u2605", true},
+      {R"({"m.png":[1,3]})", R"({"0/0":2,"0/1":1})", R"({"0/0":3,"0/1":1})", "\u2605\u2605\u2605    Best \u2605\u2605\u2605", false},
+      {"", R"({"0/0":3})", R"({"0/0":3})", "\u2605\u2606\u2606    Best \u2605\u2605\u2605", false},  // never lowered
+      {"", "", R"({"0/0":1})", "\u2605\u2606\u2606", true},
+      {R"({"m.png":"fast"})", "[3]", R"({"0/0":1})", "\u2605\u2606\u2606", true},  // unusable both: as if none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bars + " " + c.storedBefore);
+    app.reset();
+    std::filesystem::remove(dir / "stars.json");
+    if (!c.bars.empty()) std::ofstream(dir / "stars.json") << c.bars;
+    Launch(c.storedBefore.empty() ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"Stars", c.storedBefore}});
+    StartLevel();
+    AimAndFire(GC().RemainingBricks[0]->GetTransform().Position());
+    TickUntil([&] { return GC().GameEndMenu->ActiveSelf(); }, 600);
+    Tick();
+    ASSERT_EQ(GC().GameEndMenuStatusText->text, "Clear!");
+    EXPECT_EQ(prefs->GetString("Stars"), c.storedAfter);
+    EXPECT_EQ(S().Find("EndStarsText")->GetComponent<Text>()->text, c.line);
+    GameObject* hint = S().Find("EndStarsHintText");
+    EXPECT_EQ(hint != nullptr, c.hint);
+    if (hint && c.bars.find("[1,3]") != std::string::npos) {
+      EXPECT_EQ(hint->GetComponent<Text>()->text, "Fewer volleys, more stars: 3 at 1, 2 at 3 here");
+    }
+    // The record sits under the hint when there is one, and the card grows with it.
+    const float recordY = S().Find("EndRecordRow")->GetComponent<UiRect>()->anchoredPosition.y;
+    EXPECT_EQ(recordY, c.hint ? 368 : 316);
+    const nlohmann::json dump = nlohmann::json::parse(GameSnapshot(app->GetEngine()));
+    const nlohmann::json after = nlohmann::json::parse(c.storedAfter);
+    EXPECT_EQ(dump["stages"][0]["Stars"], nlohmann::json::array({after["0/0"], after.value("0/1", 0)}));
   }
 }
 
