@@ -40,6 +40,7 @@
 #include "game/scene/ui_kit.h"
 #include "game/ui/interface_script.h"
 #include "game/ui/audio_player.h"
+#include "game/ui/key_buttons.h"
 #include "game/ui/menu.h"
 #include "game/ui/notice.h"
 
@@ -140,7 +141,7 @@ struct Interface {
   Transform* canvas = nullptr;
 };
 
-Interface BuildInterface(Scene& scene, GameController& gc) {
+Interface BuildInterface(Scene& scene, GameController& gc, const GameContent& content) {
   Interface ui;
   Transform& canvas = ui::Canvas(scene, "Canvas").GetTransform();
   ui.canvas = &canvas;
@@ -196,7 +197,8 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   gc.BeforePlayingLevelText = &ui::Label(scene, levelRow.GetTransform(), "BeforePlayingLevelText", "", 48);
   GameObject& hintRow = scene.CreateObject("HintRow", &card.GetTransform());
   ui::Pinned(hintRow, {0.5f, 0}, {540, 50}, {0, 150});
-  ui::Label(scene, hintRow.GetTransform(), "TapToStart", "Tap the field to start", 28, {0.8f, 0.84f, 0.95f, 1});
+  ui::Label(scene, hintRow.GetTransform(), "TapToStart",
+            content.mouseAndKeyboard ? "Click the field to start" : "Tap the field to start", 28, {0.8f, 0.84f, 0.95f, 1});
   ui.before = &before;
 
   // End of level: status, texts and the two ways on.
@@ -299,6 +301,17 @@ void BindClickSounds(Scene& scene, InterfaceScript& iface, const Game_Manager& m
 void CollectHiddenSources(Transform& canvas, Game_Manager& manager) {
   for (AudioSource* s : canvas.GetGameObject().GetComponentsInChildren<AudioSource>(true))
     manager.HidedSource.emplace_back(s);
+}
+
+// Space or Enter takes the way on (Next, else Retry; OK on the privacy notice); R and F are
+// the buttons of a volley.
+void BindKeys(GameObject& cam, const Interface& ui, const MenuPanels& menus) {
+  KeyButtons& keys = cam.AddComponent<KeyButtons>();
+  const Menu* privacy = menus.privacy ? menus.privacy->GetComponent<Menu>() : nullptr;
+  keys.Bindings.push_back({{Key::Space, Key::Return},
+                           {ui.nextButton->GetComponent<Button>(), ui.retry, privacy ? privacy->CloseButton.Get() : nullptr}});
+  keys.Bindings.push_back({{Key::R}, {ui.recall}});
+  keys.Bindings.push_back({{Key::F}, {ui.fastForward}});
 }
 
 // The browser opened from the end panel closes back onto it: the level is over, and the
@@ -439,7 +452,7 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   Game_Manager& manager = managerObj.AddComponent<Game_Manager>();
   manager.Controller = &gc;
 
-  Interface ui = BuildInterface(scene, gc);
+  Interface ui = BuildInterface(scene, gc, content);
   gc.InGameMenu = ui.inGame;
   // The click sound and the interface helper live on the camera, as the menus expect.
   GameObject& clickObj = scene.CreateObject("ClickSound", &cam.GetTransform());
@@ -493,6 +506,7 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   ui.onPlaying->SetActive(false);
   BuildAdvertPanels(scene, *ui.canvas, manager, gc, LoadGameSettings(content.settingsFile));
   gc.StoreErasedNotice = &BuildErasedNotice(scene, *ui.canvas);
+  BindKeys(cam, ui, menus);
   BindClickSounds(scene, iface, manager);
   CollectHiddenSources(*ui.canvas, manager);
 }

@@ -390,5 +390,60 @@ TEST_F(Play, AClearEarnsStarsByItsVolleysAndKeepsTheBest) {
   }
 }
 
+// Keys press what a click at the button would: Enter closes the privacy notice, R recalls,
+// F fast-forwards once offered, Space takes Next (or Retry) but not through a panel over it;
+// and the browser opened from the end panel closes back onto it, as it was.
+TEST_F(Play, KeysPressTheButtonsAClickWouldReach) {
+  SaveMap("m.png", DrawMap({"R..", "5..", ".R.", "...", "...", "...", "...", "...", "..."}, kLegend));
+  SaveMap("h.png", DrawMap({"R..", "9..", "R.R", "...", "...", "...", "...", "...", "..."}, kLegend));
+  WriteCatalogue(OneStage({"m.png", "h.png"}, ",\"DamageMin\":4"));
+  firstRun = true;
+  Launch();
+  auto key = [&](Key k) { FrameWith([k](Input& in) { in.KeyDown(k); }); };
+  GameObject& privacy = *Manager().PrivacyPolicyMenu;
+  Tick();
+  ASSERT_TRUE(privacy.ActiveSelf());
+  key(Key::Space);  // the notice is over the start card: nothing else takes it
+  Tick();
+  EXPECT_FALSE(privacy.ActiveSelf());
+
+  StartLevel();
+  AimAndFire(GC().RemainingBricks[0]->GetTransform().Position());
+  TickUntil([&] { return GC().GameEndMenu->ActiveSelf(); }, 600);
+  Tick();
+  ASSERT_EQ(GC().GameEndMenuStatusText->text, "Clear!");
+  const std::string record = S().Find("EndRecordText")->GetComponent<Text>()->text;
+
+  // Levels, then Close: the same panel again, nothing recorded twice.
+  S().Find("EndLevelsButton")->GetComponent<Button>()->onClick.Invoke();
+  Tick();
+  EXPECT_TRUE(Manager().LevelAndStageMenu->ActiveSelf());
+  S().Find("CloseLevelsButton")->GetComponent<Button>()->onClick.Invoke();
+  Tick(2);
+  EXPECT_TRUE(GC().GameEndMenu->ActiveSelf());
+  EXPECT_FALSE(GC().InGameMenu->ActiveSelf());
+  EXPECT_EQ(S().Find("EndRecordText")->GetComponent<Text>()->text, record);
+
+  GC().OptionsMenu->SetActive(true);
+  Tick();
+  key(Key::Return);
+  EXPECT_EQ(GC().CurrentLevel, 0) << "the options panel covers Next";
+  GC().OptionsMenu->SetActive(false);
+  Tick();
+  key(Key::Return);
+  EXPECT_EQ(GC().CurrentLevel, 1);
+  EXPECT_FALSE(GC().GameEndMenu->ActiveSelf());
+
+  StartLevel();
+  key(Key::F);
+  EXPECT_EQ(app->GetEngine().TicksPerFrame(), 1) << "no fast-forward before it is offered";
+  AimAndFire({0, 0.5f, 8});
+  ASSERT_LT(TickUntil([&] { return S().Find("FastForwardButton") != nullptr; }, 400), 400);
+  key(Key::F);
+  EXPECT_EQ(app->GetEngine().TicksPerFrame(), 2);
+  key(Key::R);
+  EXPECT_TRUE(GC().TakeAllBallClicked);
+}
+
 }  // namespace
 }  // namespace bv::test
