@@ -460,7 +460,8 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   click.SetClip(Sound(content, "click.wav"));
   InterfaceScript& iface = cam.AddComponent<InterfaceScript>();
   iface.ClickAudio = &click;
-  MenuPanels menus = BuildMenuPanels(scene, *ui.canvas, gc, manager, iface, LoadGameSettings(content.settingsFile));
+  MenuPanels menus =
+      BuildMenuPanels(scene, *ui.canvas, gc, manager, iface, LoadGameSettings(content.settingsFile), content.mouseAndKeyboard);
   manager.InGameMenu = ui.inGame;
   manager.AllMenu = {ObjectRef<GameObject>(ui.inGame), ObjectRef<GameObject>(ui.end), ObjectRef<GameObject>(menus.options),
                      ObjectRef<GameObject>(menus.browser)};
