@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <tuple>
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
@@ -32,6 +33,7 @@
 #include "game/level/end_panel.h"
 #include "game/level/launcher_counter.h"
 #include "game/level/play_hud.h"
+#include "game/level/volley_sounds.h"
 #include "game/progress/game_manager.h"
 #include "game/progress/stage_catalogue.h"
 #include "game/scene/ads_panels.h"
@@ -443,6 +445,16 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   tune.loop = true;
   tune.playOnAwake = true;
   if (tune.Clip()) tune.Play();
+
+  // The volley's own sounds, one source each, on the camera beside the pop.
+  VolleySounds& volley = cam.AddComponent<VolleySounds>();
+  volley.Controller = &gc;
+  for (auto [name, file, source] : {std::tuple{"LaunchSound", "launch.wav", &volley.LaunchSource},
+                                    std::tuple{"HomeSound", "home.wav", &volley.HomeSource}}) {
+    AudioSource& s = scene.CreateObject(name, &cam.GetTransform()).AddComponent<AudioSource>();
+    s.SetClip(Sound(content, file));
+    *source = &s;
+  }
 
   gc.GameWinSound = Sound(content, "clear.wav");
   gc.GameOverSound = Sound(content, "lose.wav");

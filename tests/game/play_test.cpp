@@ -445,5 +445,40 @@ TEST_F(Play, KeysPressTheButtonsAClickWouldReach) {
   EXPECT_TRUE(GC().TakeAllBallClicked);
 }
 
+// Each ball's launch is heard, but never closer than the gap, so a dense volley thins out
+// instead of stacking; the last ball home is heard once.
+TEST_F(Play, AVolleyIsHeardBallByBallAndWhenItIsHome) {
+  SaveMap("h.png", DrawMap({"R..", "9..", "R.R", "...", "...", "...", "...", "...", "..."}, kLegend));
+  WriteCatalogue(OneStage({"h.png"}, ",\"DamageMin\":4"));
+  for (float delay : {0.1f, 0.02f}) {
+    SCOPED_TRACE(delay);
+    app.reset();
+    Launch();
+    GC().ShootDelayPerBall = delay;
+    StartLevel();
+    app->Audio().ClearPlayedLog();
+    AimAndFire({0, 0.5f, 8});
+    TickUntil([&] { return GC().WaitForBalls; }, 10);
+    const uint64_t firstFrame = S().GetTime().frame;
+    TickUntil([&] { return !GC().WaitForBalls; }, 3000);
+    Tick();
+    std::vector<uint64_t> launches;
+    int homes = 0;
+    for (const PlayedSound& p : app->Audio().PlayedLog()) {
+      if (p.clip == "launch") launches.push_back(p.frame);
+      homes += p.clip == "home";
+    }
+    EXPECT_EQ(homes, 1);
+    ASSERT_FALSE(launches.empty());
+    for (size_t i = 1; i < launches.size(); ++i) EXPECT_GE(launches[i] - launches[i - 1], 3u) << "0.05 s apart at least";
+    if (delay > 0.05f) {
+      EXPECT_EQ(launches.size(), static_cast<size_t>(GC().BallStartCount)) << "one a ball";
+    } else {
+      EXPECT_LT(launches.size(), static_cast<size_t>(GC().BallStartCount));
+    }
+    EXPECT_GE(launches.front(), firstFrame);
+  }
+}
+
 }  // namespace
 }  // namespace bv::test
