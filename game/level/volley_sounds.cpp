@@ -24,7 +24,8 @@ void VolleySounds::Update() {
     if (const Ball* b = gc->RemainingBalls[i].Get(); b && !b->Shooted && !b->MovingToSpawner) ++toFire;
   // A volley's first ball may leave in the frame its balls are made.
   const int before = lastToFire_ >= 0 ? lastToFire_ : gc->BallStartCount;
-  if (toFire < before && sinceLaunch_ >= MinLaunchGap && !levelOver)
+  // A recall calls the balls still in the launcher home too: they never leave it.
+  if (toFire < before && sinceLaunch_ >= MinLaunchGap && !levelOver && !gc->TakeAllBallClicked)
     if (AudioSource* s = LaunchSource.Get()) {
       s->Play();
       sinceLaunch_ = 0;

@@ -446,10 +446,27 @@ TEST_F(Play, KeysPressTheButtonsAClickWouldReach) {
 }
 
 // Each ball's launch is heard, but never closer than the gap, so a dense volley thins out
-// instead of stacking; the last ball home is heard once.
+// instead of stacking; balls a recall takes back from the launcher are not heard leaving;
+// the last ball home is heard once.
 TEST_F(Play, AVolleyIsHeardBallByBallAndWhenItIsHome) {
   SaveMap("h.png", DrawMap({"R..", "9..", "R.R", "...", "...", "...", "...", "...", "..."}, kLegend));
   WriteCatalogue(OneStage({"h.png"}, ",\"DamageMin\":4"));
+  auto launchCount = [&] {
+    return std::count_if(app->Audio().PlayedLog().begin(), app->Audio().PlayedLog().end(),
+                         [](const PlayedSound& p) { return p.clip == "launch"; });
+  };
+  {
+    SCOPED_TRACE("recalled");
+    Launch();
+    StartLevel();
+    app->Audio().ClearPlayedLog();
+    AimAndFire({0, 0.5f, 8});
+    Tick(60);  // about ten balls out
+    const auto before = launchCount();
+    GC().TakeAllBalls();
+    TickUntil([&] { return !GC().WaitForBalls; }, 3000);
+    EXPECT_EQ(launchCount(), before);
+  }
   for (float delay : {0.1f, 0.02f}) {
     SCOPED_TRACE(delay);
     app.reset();
