@@ -89,18 +89,20 @@ void EndPanel::ShowStars(bool cleared, int volleys) {
   }
 }
 
-// The rows under the status stack up from the stars; the empty ones take no room.
+// The rows under the status stack up; the empty ones (no stars on a first loss, no hint,
+// no info) take no room.
 void EndPanel::LayOut() {
-  constexpr float kFirstRowY = 316, kRowStep = 52, kBelowLastRow = 200;
+  constexpr float kFirstRowY = 256, kBelowLastRow = 200;
   float y = kFirstRowY;
-  for (Text* t : {StarsHintText.Get(), InfoText.Get()}) {
+  const std::pair<Text*, float> rows[] = {{StarsText.Get(), 60}, {StarsHintText.Get(), 52}, {InfoText.Get(), 52}};
+  for (auto [t, step] : rows) {
     if (!t) continue;
     UiRect* row = t->GetTransform().Parent() ? t->GetTransform().Parent()->GetGameObject().GetComponent<UiRect>() : nullptr;
     if (!row) continue;
     row->GetGameObject().SetActive(!t->text.empty());
     if (t->text.empty()) continue;
     row->anchoredPosition.y = y;
-    y += kRowStep;
+    y += step;
   }
   if (UiRect* row = RecordRow.Get()) row->anchoredPosition.y = y;
   if (UiRect* card = Card.Get()) card->sizeDelta.y = y + kBelowLastRow;

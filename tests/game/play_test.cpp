@@ -201,7 +201,8 @@ TEST_F(Play, ALossBurstsTheBricksOnePerFrame) {
   const float retryX = S().Find("RestartButton")->GetComponent<UiRect>()->anchoredPosition.x;
   EXPECT_EQ(S().Find("EndLevelsButton")->GetComponent<UiRect>()->anchoredPosition.x, -retryX);
   EXPECT_GT(retryX, 0);
-  EXPECT_EQ(S().Find("EndStarsText")->GetComponent<Text>()->text, "") << "a loss earns no stars";
+  EXPECT_EQ(S().Find("EndStarsText"), nullptr) << "a first loss has no stars to show; the row closes up";
+  EXPECT_EQ(S().Find("EndRecordRow")->GetComponent<UiRect>()->anchoredPosition.y, 256);
   EXPECT_EQ(S().Find("EndRecordText")->GetComponent<Text>()->text, "Volleys: 1    Best: -");
   EXPECT_FALSE(prefs->HasKey("BestVolleys")) << "only a clear sets a best";
 }
