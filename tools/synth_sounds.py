@@ -8,7 +8,7 @@ and ends on a fade, so nothing clicks when a sound starts or is cut short.
 The volley's own sounds (a ball leaving the launcher, the last one home) are quieter than the
 rest (-14 and -12 dBFS): the first plays for every ball.
 
-The background music is one seamless loop of sixteen bars (40 s): 16000 Hz (it holds no high
+The background music is one seamless loop of sixteen bars (40 s): 12000 Hz (it holds no high
 partials) stored as 8-bit mu-law, half the bytes of 16-bit, which the page downloads too; and
 quiet in itself (-22 dBFS), so at the player's volume it sits well under the effects. Notes
 that ring past the loop's end are wrapped round to its start, so the seam cannot be heard.
@@ -141,7 +141,7 @@ def home():
     return finish(out, 0.003, 0.060, 10 ** (-12 / 20))
 
 
-MUSIC_RATE = 16000
+MUSIC_RATE = 12000
 MUSIC_PEAK = 10 ** (-22 / 20)
 
 

@@ -27,7 +27,8 @@ std::optional<Key> KeyFromSdl(SDL_Keycode k) {
     case SDLK_ESCAPE:
     case SDLK_AC_BACK: return Key::Escape;  // a phone's back button
     case SDLK_SPACE: return Key::Space;
-    case SDLK_RETURN: return Key::Return;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Return;  // either Enter key
     case SDLK_PAUSE: return Key::Pause;
     default: break;
   }
