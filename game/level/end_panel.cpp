@@ -112,6 +112,7 @@ void EndPanel::LayOut() {
     if (r) buttons.push_back(r);
   if (GameObject* next = NextButton.Get(); next && next->ActiveSelf())
     if (UiRect* r = next->GetComponent<UiRect>()) buttons.push_back(r);
+  if (buttons.empty()) return;
   const float first = -ButtonSpacing * static_cast<float>(buttons.size() - 1) / 2;
   for (size_t i = 0; i < buttons.size(); ++i) buttons[i]->anchoredPosition.x = first + ButtonSpacing * static_cast<float>(i);
 }
