@@ -4,6 +4,9 @@
 #
 #   tools/check_package.sh [BUILD_DIR]
 set -euo pipefail
+case "${1:-}" in
+  -h|--help) echo "usage: tools/check_package.sh [BUILD_DIR]   (default build; -h, --help: this line)"; exit 0 ;;
+esac
 build=$(cd "${1:-build}" && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
