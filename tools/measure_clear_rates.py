@@ -72,24 +72,16 @@ def run_one(game, content, levels, skill, seed, size, work, raw):
     return skill, results
 
 
-def game_and_catalogue(a, tool):
-    """The built game, the content folder and its stages, run from the source tree; None (with
-    a message) when the game is not built."""
-    os.chdir(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    game = os.path.join(a.build, "app", "brickvolley")
-    if not os.access(game, os.X_OK):
-        print(f"{tool}: {game} is not built (cmake --build {a.build} --target brickvolley)", file=sys.stderr)
-        return None
-    content = os.path.abspath(a.content)
-    return game, content, json.load(open(os.path.join(content, "stages.json")))["stages"]
-
-
 def main():
     a = parse_args()
-    found = game_and_catalogue(a, "measure_clear_rates")
-    if not found:
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    os.chdir(root)
+    game = os.path.join(a.build, "app", "brickvolley")
+    if not os.access(game, os.X_OK):
+        print(f"measure_clear_rates: {game} is not built (cmake --build {a.build} --target brickvolley)", file=sys.stderr)
         return 2
-    game, content, catalogue = found
+    content = os.path.abspath(a.content)
+    catalogue = json.load(open(os.path.join(content, "stages.json")))["stages"]
     sample_dir = None
     if a.sample:
         # The same images under a catalogue of the first levels of each stage.

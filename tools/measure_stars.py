@@ -24,7 +24,7 @@ import sys
 import tempfile
 import time
 
-from measure_clear_rates import game_and_catalogue, run_one
+from measure_clear_rates import run_one
 
 
 def parse_args():
@@ -52,10 +52,12 @@ def bars(good, casual):
 
 def main():
     a = parse_args()
-    found = game_and_catalogue(a, "measure_stars")
-    if not found:
-        return 2
-    game, content, catalogue = found
+    os.chdir(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    game, content = os.path.join(a.build, "app", "brickvolley"), os.path.abspath(a.content)
+    if not os.access(game, os.X_OK):
+        sys.exit(f"measure_stars: {game} is not built (cmake --build {a.build} --target brickvolley)")
+    with open(os.path.join(content, "stages.json")) as f:
+        catalogue = json.load(f)["stages"]
     order = [(s, l) for s, st in enumerate(catalogue, 1) for l in range(1, len(st["Levels"]) + 1)]
     sizes = a.sizes.split()
 
