@@ -198,9 +198,9 @@ GameObject& BuildLevelButtonTemplate(Scene& scene, InterfaceScript& iface) {
   cu.raycastTarget = false;
   // The best stars along the bottom edge, under the number.
   GameObject& stars = scene.CreateTemplateChild(b, "Stars");
-  stars.AddComponent<UiRect>().Pinned({0.5f, 1}, {112, 28}, {0, -6});
+  stars.AddComponent<UiRect>().Pinned({0.5f, 1}, {112, 30}, {0, -3});
   Text& st = stars.AddComponent<Text>();
-  st.fontSize = 22;
+  st.fontSize = 26;
   st.color = ui::kAccent;
   b.AddComponent<LevelMarkBadge>();
   return b;
