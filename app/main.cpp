@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
       (o.contentDir.empty() ? assets : std::filesystem::path(o.contentDir)) / "stages.json";
   options.content.soundsDir = assets / "sounds";
   options.content.settingsFile = assets / "settings.json";
+  options.content.mouseAndKeyboard = true;
   const std::filesystem::path dataDir = o.dataDir.empty() ? bv::DefaultDataFolder() : std::filesystem::path(o.dataDir);
   options.prefs = bv::SqlitePreferenceStore::Open(dataDir / "preferences.db");
   // The desktop's own settings (window place, adverts) live apart from the progress store.

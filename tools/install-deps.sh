@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl1 xvfb
   glslang-tools
+  lintian  # the Debian package check
 )
 
 missing=()

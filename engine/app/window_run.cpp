@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/window_mode.h"
 #include "engine/core/log.h"
 #include "engine/image/image.h"
 #include "engine/platform/ads_service.h"
@@ -26,7 +27,8 @@ std::optional<Key> KeyFromSdl(SDL_Keycode k) {
     case SDLK_ESCAPE:
     case SDLK_AC_BACK: return Key::Escape;  // a phone's back button
     case SDLK_SPACE: return Key::Space;
-    case SDLK_RETURN: return Key::Return;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Return;  // either Enter key
     case SDLK_PAUSE: return Key::Pause;
     default: break;
   }
@@ -37,7 +39,7 @@ std::optional<Key> KeyFromSdl(SDL_Keycode k) {
 // Turns SDL events into the engine's input, one tick at a time. Events arrive once per
 // drawn frame but are handed out per tick; a press and a release that land in the same
 // tick are split over two, so the game sees the press frame, where aiming is computed.
-class WindowInput final : public InputFeeder {
+class WindowInput final : public InputFeeder, public WindowMode {
  public:
   WindowInput(Engine& engine, GlWindow& window, const WindowOptions& options)
       : engine_(engine), window_(window), options_(options) {}
@@ -83,6 +85,11 @@ class WindowInput final : public InputFeeder {
     if (SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
     SDL_GetWindowPosition(w, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(w, &windowed_.width, &windowed_.height);
+  }
+
+  bool IsFullscreen() const override { return (SDL_GetWindowFlags(window_.Handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+  void SetFullscreen(bool on) override {
+    if (on != IsFullscreen()) ToggleFullscreen();
   }
 
   void ToggleFullscreen() {
@@ -324,12 +331,14 @@ int RunWindowed(Engine& engine, const WindowOptions& o) {
   auto input = std::make_unique<WindowInput>(engine, *window, o);
   input->NoteWindowedPlace();
   engine.SetInputFeeder(input.get());
+  engine.GetScene().SetService<WindowMode>(input.get());
 
   int rc =
       fixedFrames ? RunFrames(engine, *window, renderer, *input, o) : RunRealTime(engine, *window, renderer, *input, o);
   if (o.onPlacement) o.onPlacement(input->Placement());
 
   // The renderer's GL objects die with the context: drop it while the context lives.
+  engine.GetScene().SetService<WindowMode>(nullptr);
   engine.SetInputFeeder(nullptr);
   engine.SetRenderer(nullptr);
   return rc;

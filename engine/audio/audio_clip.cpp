@@ -17,6 +17,7 @@ std::atomic<uint64_t> g_nextSerial{1};
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
+constexpr uint16_t kFormatMuLaw = 7;  // G.711: 8 bits a sample on a logarithmic scale
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 // Far beyond any effect or tune the game ships; refuses a header that claims gigabytes.
 constexpr size_t kMaxWavBytes = size_t{256} << 20;
@@ -34,9 +35,16 @@ struct WavFormat {
   int bits = 0;
 };
 
+int16_t FromMuLaw(uint8_t code) {
+  const int u = ~code & 0xFF;
+  const int magnitude = ((((u & 0x0F) << 3) + 0x84) << ((u & 0x70) >> 4)) - 0x84;
+  return static_cast<int16_t>(u & 0x80 ? -magnitude : magnitude);
+}
+
 // One sample of any supported encoding as 16-bit: 8-bit is unsigned, wider integers keep
-// their top 16 bits, floats are clamped to [-1, 1].
+// their top 16 bits, floats are clamped to [-1, 1], mu-law is expanded.
 int16_t SampleAt(const WavFormat& f, const uint8_t* p) {
+  if (f.tag == kFormatMuLaw) return FromMuLaw(p[0]);
   if (f.tag == kFormatFloat) {
     double v;
     if (f.bits == 32) {
@@ -80,9 +88,10 @@ std::string ReadWav(const std::vector<uint8_t>& file, WavFormat& format, std::ve
       }
       const bool pcm = format.tag == kFormatPcm && (format.bits == 8 || format.bits == 16 || format.bits == 24 || format.bits == 32);
       const bool flt = format.tag == kFormatFloat && (format.bits == 32 || format.bits == 64);
-      if (!pcm && !flt)
+      const bool muLaw = format.tag == kFormatMuLaw && format.bits == 8;
+      if (!pcm && !flt && !muLaw)
         return "encoding " + std::to_string(format.tag) + " at " + std::to_string(format.bits) +
-               " bits is not read (PCM of 8 to 32 bits and float are)";
+               " bits is not read (PCM of 8 to 32 bits, float and 8-bit mu-law are)";
       if (format.channels < 1 || format.rate < 1 || format.rate > 1000000) return "the format chunk is malformed";
       haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {

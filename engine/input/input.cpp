@@ -18,6 +18,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<Key> KeyFromName(std::string_view name) {
+  if (SameIgnoringCase(name, "Enter")) return Key::Return;  // the key's everyday name
   for (size_t i = 0; i < kNames.size(); ++i)
     if (SameIgnoringCase(kNames[i], name)) return static_cast<Key>(i);
   return std::nullopt;

@@ -17,7 +17,7 @@ enum class Key : int {
   Count
 };
 
-// "Escape", "H", ... (letters in either case); nothing for an unknown name.
+// "Escape", "H", "Space", "Return" (or "Enter"), ... in either case; nothing for an unknown name.
 std::optional<Key> KeyFromName(std::string_view name);
 std::string_view KeyName(Key key);
 

@@ -1,6 +1,7 @@
 #include "game/level/end_panel.h"
 
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/scene.h"
@@ -9,11 +10,19 @@
 #include "engine/ui/ui_rect.h"
 #include "game/level/game_controller.h"
 #include "game/level/play_hud.h"
+#include "game/progress/stars.h"
 
 namespace bv {
 namespace {
 constexpr Color kClearColor{0.36f, 0.86f, 0.52f, 1};
 constexpr Color kLoseColor{0.95f, 0.42f, 0.40f, 1};
+
+const GameLevel* PlayedLevel(const GameController& gc) {
+  if (gc.CurrentStage < 0 || gc.CurrentStage >= static_cast<int>(gc.Stages.size())) return nullptr;
+  const std::vector<GameLevel>& levels = gc.Stages[static_cast<size_t>(gc.CurrentStage)].Levels;
+  if (gc.CurrentLevel < 0 || gc.CurrentLevel >= static_cast<int>(levels.size())) return nullptr;
+  return &levels[static_cast<size_t>(gc.CurrentLevel)];
+}
 }  // namespace
 
 std::string BestVolleysEntry(int stage, int level) { return std::to_string(stage) + "/" + std::to_string(level); }
@@ -50,6 +59,61 @@ void EndPanel::Record(bool cleared) {
   else
     line += "Best: -";
   if (Text* t = RecordText.Get()) t->text = line;
+  ShowStars(cleared, volleys);
+}
+
+void EndPanel::ShowStars(bool cleared, int volleys) {
+  GameController* gc = Controller.Get();
+  PreferenceStore* store = GetScene().GetService<PreferenceStore>();
+  Text* text = StarsText.Get();
+  if (!gc || !text) return;
+  const std::map<std::string, int> before = store ? ReadStars(*store) : std::map<std::string, int>{};
+  const auto it = before.find(BestVolleysEntry(gc->CurrentStage, gc->CurrentLevel));
+  const int best = it == before.end() ? 0 : it->second;
+  const GameLevel* level = PlayedLevel(*gc);
+  const int earned = cleared && level && volleys > 0 ? StarsForClear(*level, volleys) : 0;
+  if (earned > 0 && store) RecordStars(*store, gc->CurrentStage, gc->CurrentLevel, earned);
+  if (earned > 0)
+    text->text = StarGlyphs(earned) + (best > 0 ? "    Best " + StarGlyphs(std::max(best, earned)) : "");
+  else
+    text->text = best > 0 ? "Best " + StarGlyphs(best) : "";
+  if (Text* hint = StarsHintText.Get()) {
+    hint->text.clear();
+    if (earned > 0 && before.empty()) {
+      hint->text = level && level->ThreeStarVolleys > 0
+                       ? "Fewer volleys, more stars: 3 at " + std::to_string(level->ThreeStarVolleys) + ", 2 at " +
+                             std::to_string(level->TwoStarVolleys) + " here"
+                       : "Clear a level in fewer volleys for more stars";
+    }
+  }
+}
+
+// The rows under the status stack up; the empty ones (no stars on a first loss, no hint,
+// no info) take no room.
+void EndPanel::LayOut() {
+  constexpr float kFirstRowY = 256, kBelowLastRow = 200;
+  float y = kFirstRowY;
+  const std::pair<Text*, float> rows[] = {{StarsText.Get(), 60}, {StarsHintText.Get(), 52}, {InfoText.Get(), 52}};
+  for (auto [t, step] : rows) {
+    if (!t) continue;
+    UiRect* row = t->GetTransform().Parent() ? t->GetTransform().Parent()->GetGameObject().GetComponent<UiRect>() : nullptr;
+    if (!row) continue;
+    row->GetGameObject().SetActive(!t->text.empty());
+    if (t->text.empty()) continue;
+    row->anchoredPosition.y = y;
+    y += step;
+  }
+  if (UiRect* row = RecordRow.Get()) row->anchoredPosition.y = y;
+  if (UiRect* card = Card.Get()) card->sizeDelta.y = y + kBelowLastRow;
+  // The buttons share the card's width evenly, Levels first and the main one last.
+  std::vector<UiRect*> buttons;
+  for (UiRect* r : {LevelsRect.Get(), RetryRect.Get()})
+    if (r) buttons.push_back(r);
+  if (GameObject* next = NextButton.Get(); next && next->ActiveSelf())
+    if (UiRect* r = next->GetComponent<UiRect>()) buttons.push_back(r);
+  if (buttons.empty()) return;
+  const float first = -ButtonSpacing * static_cast<float>(buttons.size() - 1) / 2;
+  for (size_t i = 0; i < buttons.size(); ++i) buttons[i]->anchoredPosition.x = first + ButtonSpacing * static_cast<float>(i);
 }
 
 void EndPanel::ShowOutcome() {
@@ -57,22 +121,15 @@ void EndPanel::ShowOutcome() {
   shown_ = true;
   Text* status = StatusText.Get();
   const bool cleared = status && status->text == "Clear!";
+  // Colour and band tell the outcome apart; one weight, so a loss reads as plainly.
   if (status) {
     status->color = cleared ? kClearColor : kLoseColor;
-    status->bold = cleared;
-    status->fontSize = cleared ? 88 : 72;
+    status->bold = true;
+    status->fontSize = 88;
   }
   if (UiImage* band = Band.Get()) band->color = cleared ? kClearColor : kLoseColor;
   Record(cleared);
-  const Text* info = InfoText.Get();
-  const bool noInfo = !info || info->text.empty();
-  if (UiRect* row = RecordRow.Get()) row->anchoredPosition.y = noInfo ? 270 : 322;
-  if (UiRect* card = Card.Get()) card->sizeDelta.y = noInfo ? 500 : 560;
-  // One button sits in the middle; two sit either side of it.
-  if (UiRect* retry = RetryRect.Get()) {
-    const GameObject* next = NextButton.Get();
-    retry->anchoredPosition.x = next && next->ActiveSelf() ? -ButtonGap : 0;
-  }
+  LayOut();
 }
 
 }  // namespace bv

@@ -1,7 +1,9 @@
 #pragma once
-// The end panel's look and record: a clear and a loss read differently at a glance (colour,
-// weight and the card's band), the buttons stay centred whether Next is offered or not, and
-// the panel says how many volleys this attempt took and the player's best for the level.
+// The end panel's look and record: a clear and a loss read differently at a glance (colour
+// and the card's band, in one weight), the buttons stay centred whether Next is offered or
+// not, and the panel says how many volleys this attempt took, the player's best for the
+// level, and the stars this clear earned beside the level's best stars (stars.h). The first
+// clear that earns stars says what they mean.
 // The best is kept in the store under "BestVolleys", a JSON object of "stage/level" (both
 // counted from 0) to the fewest volleys of a clear; it is written once per clear.
 #include <map>
@@ -33,11 +35,15 @@ class EndPanel : public Cloneable<EndPanel, Behaviour> {
   ObjectRef<UiImage> Band;
   ObjectRef<GameObject> NextButton;
   ObjectRef<UiRect> RetryRect;
-  // With no info line (most levels) the record takes its place and the card closes up.
+  ObjectRef<UiRect> LevelsRect;
+  ObjectRef<Text> StarsText;
+  // Shown at the player's first clear: what the stars mean.
+  ObjectRef<Text> StarsHintText;
+  // The optional lines (the hint, the info line) close up when empty, and the card with them.
   ObjectRef<Text> InfoText;
   ObjectRef<UiRect> RecordRow;
   ObjectRef<UiRect> Card;
-  float ButtonGap = 130;  // from the centre to each of two buttons
+  float ButtonSpacing = 190;  // between the centres of neighbouring buttons
 
   // Fills the panel for the level that just ended, once per showing; the level controller
   // calls it in the frame of the end, so the first frame drawn already holds this level's
@@ -50,6 +56,8 @@ class EndPanel : public Cloneable<EndPanel, Behaviour> {
 
  private:
   void Record(bool cleared);
+  void ShowStars(bool cleared, int volleys);
+  void LayOut();
   bool shown_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "game/level/game_controller.h"
 #include "game/progress/game_level_open.h"
 #include "game/progress/game_manager.h"
+#include "game/progress/stars.h"
 
 namespace bv {
 namespace {
@@ -56,6 +57,13 @@ void LevelMarkBadge::Start() {
   }
   if (check) check->SetActive(Mark == LevelMark::Cleared);
   if (current) current->SetActive(Mark == LevelMark::Current);
+  GameObject* starsObj = GetGameObject().ChildObject(4);
+  Text* stars = starsObj ? starsObj->GetComponent<Text>() : nullptr;
+  const PreferenceStore* store = GetScene().GetService<PreferenceStore>();
+  if (!stars || !level || !store) return;
+  const std::map<std::string, int> earned = ReadStars(*store);
+  const auto it = earned.find(BestVolleysEntry(level->StageId, level->LevelId));
+  stars->text = it != earned.end() && Mark != LevelMark::Locked ? StarGlyphs(it->second) : "";
 }
 
 void StageProgress::Update() {
@@ -70,6 +78,11 @@ void StageProgress::Update() {
   const auto cleared = std::count(marks.begin(), marks.end(), LevelMark::Cleared);
   text->text = "Stage " + std::to_string(stage + 1) + " of " + std::to_string(gc->Stages.size()) + "    " +
                std::to_string(cleared) + "/" + std::to_string(marks.size());
+  if (Text* stars = StarsText.Get()) {
+    const PreferenceStore* store = GetScene().GetService<PreferenceStore>();
+    const int earned = store ? StageStars(ReadStars(*store), stage, static_cast<int>(marks.size())) : 0;
+    stars->text = "\u2605 " + std::to_string(earned) + " of " + std::to_string(kMaxStars * static_cast<int>(marks.size()));
+  }
 }
 
 void LockedStageWay::Update() {

@@ -24,19 +24,22 @@ enum class LevelMark { Locked, Current, Cleared, Open };
 // The marks of every level of stage `stage`, in level order.
 std::vector<LevelMark> StageMarks(const GameController& gc, const std::map<std::string, int>& bests, int stage);
 
-// On a level button, after its GameLevelOpen: shows the badge of the button's mark. The
-// badges are the button's third and fourth children.
+// On a level button, after its GameLevelOpen: shows the badge of the button's mark and the
+// level's best stars. The badges are the button's third and fourth children, the stars' text
+// its fifth.
 class LevelMarkBadge : public Cloneable<LevelMarkBadge, Behaviour> {
  public:
   void Start() override;
   LevelMark Mark = LevelMark::Locked;
 };
 
-// On the browser card: the shown stage's number of all and its cleared count.
+// On the browser card: the shown stage's number of all and its cleared count, and the stars
+// earned in it of all it offers ("23 of 36").
 class StageProgress : public Cloneable<StageProgress, Behaviour> {
  public:
   ObjectRef<Game_Manager> Manager;
   ObjectRef<Text> ProgressText;
+  ObjectRef<Text> StarsText;
   void OnEnable() override { shown_ = -1; }
   void Update() override;
 

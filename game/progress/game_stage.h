@@ -22,6 +22,9 @@ struct GameLevel {
   int32_t AllSidePadding = 0;
   bool InverseDamage = false;
   std::string LevelMapPath;  // where the map came from, for messages and tools
+  // The most volleys of a clear that earn three and two stars; 0: not measured (stars.h).
+  int32_t ThreeStarVolleys = 0;
+  int32_t TwoStarVolleys = 0;
 };
 
 struct GameStage {

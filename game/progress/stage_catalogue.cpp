@@ -4,6 +4,7 @@
 
 #include "engine/core/text_file.h"
 #include "game/generation/map_rules.h"
+#include "game/progress/stars.h"
 
 namespace bv {
 namespace {
@@ -216,7 +217,9 @@ StageCatalogue LoadStageCatalogue(const std::filesystem::path& file) {
     c.stages = BuiltInCatalogue();
     return c;
   }
-  return ParseStageCatalogue(*text, file.parent_path(), file.string());
+  StageCatalogue c = ParseStageCatalogue(*text, file.parent_path(), file.string());
+  LoadStarBars(c.stages, file.parent_path() / "stars.json", c.problems);
+  return c;
 }
 
 }  // namespace bv

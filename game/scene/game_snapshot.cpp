@@ -15,7 +15,9 @@
 #include "engine/ui/ui_layout.h"
 #include "game/ball/ball.h"
 #include "game/brick/brick.h"
+#include "game/level/end_panel.h"
 #include "game/level/game_controller.h"
+#include "game/progress/stars.h"
 #include "game/scene/main_scene.h"
 
 namespace bv {
@@ -96,14 +98,23 @@ std::string GameSnapshot(Engine& engine) {
     j["RemainingBricks"] = gc->RemainingBricks.Count();
     j["RemainingSpecialBricks"] = gc->RemainingSpecialBricks.Count();
     j["endLineZ"] = gc->CubeEndLine ? gc->CubeEndLine->GetTransform().Position().z : 0.0f;
+    const PreferenceStore* store = scene.GetService<PreferenceStore>();
+    const std::map<std::string, int> stars = store ? ReadStars(*store) : std::map<std::string, int>{};
     Json stages = Json::array();
     for (const GameStage& s : gc->Stages) {
+      const int stage = static_cast<int>(stages.size());
       Json st;
       st["StageName"] = s.StageName;
       st["Locked"] = s.Locked;
       st["UnlockedLevels"] = s.UnlockedLevels;
       st["AdsUnlockedLevels"] = s.AdsUnlockedLevels;
       st["Levels"] = s.Levels.size();
+      Json earned = Json::array();  // each level's best stars, 0 for none yet
+      for (int l = 0; l < static_cast<int>(s.Levels.size()); ++l) {
+        const auto it = stars.find(BestVolleysEntry(stage, l));
+        earned.push_back(it == stars.end() ? 0 : it->second);
+      }
+      st["Stars"] = std::move(earned);
       stages.push_back(std::move(st));
     }
     j["stages"] = std::move(stages);

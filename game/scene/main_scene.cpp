@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <tuple>
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
@@ -33,6 +34,7 @@
 #include "game/level/end_panel.h"
 #include "game/level/launcher_counter.h"
 #include "game/level/play_hud.h"
+#include "game/level/volley_sounds.h"
 #include "game/progress/game_manager.h"
 #include "game/progress/stage_catalogue.h"
 #include "game/scene/ads_panels.h"
@@ -41,6 +43,8 @@
 #include "game/scene/ui_kit.h"
 #include "game/ui/interface_script.h"
 #include "game/ui/audio_player.h"
+#include "game/ui/key_buttons.h"
+#include "game/ui/menu.h"
 #include "game/ui/notice.h"
 
 namespace bv {
@@ -134,10 +138,13 @@ struct Interface {
   UiRect* endRecordRow = nullptr;
   UiRect* endCard = nullptr;
   Button* retry = nullptr;
+  Button* endLevels = nullptr;
+  Text* endStars = nullptr;
+  Text* endStarsHint = nullptr;
   Transform* canvas = nullptr;
 };
 
-Interface BuildInterface(Scene& scene, GameController& gc) {
+Interface BuildInterface(Scene& scene, GameController& gc, const GameContent& content) {
   Interface ui;
   Transform& canvas = ui::Canvas(scene, "Canvas").GetTransform();
   ui.canvas = &canvas;
@@ -206,7 +213,8 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   gc.BeforePlayingLevelText = &ui::Label(scene, levelRow.GetTransform(), "BeforePlayingLevelText", "", 48);
   GameObject& hintRow = scene.CreateObject("HintRow", &card.GetTransform());
   ui::Pinned(hintRow, {0.5f, 0}, {540, 50}, {0, 150});
-  ui::Label(scene, hintRow.GetTransform(), "TapToStart", "Tap the field to start", 28, {0.8f, 0.84f, 0.95f, 1});
+  ui::Label(scene, hintRow.GetTransform(), "TapToStart",
+            content.mouseAndKeyboard ? "Click the field to start" : "Tap the field to start", 28, {0.8f, 0.84f, 0.95f, 1});
   ui.before = &before;
 
   // End of level: status, texts and the two ways on.
@@ -225,18 +233,23 @@ Interface BuildInterface(Scene& scene, GameController& gc) {
   gc.GameEndMenuStageText = &ui::Label(scene, row("EndStageRow", 30, 50), "GameEndMenuStageText", "", 30, ui::kAccent);
   gc.GameEndMenuLevelText = &ui::Label(scene, row("EndLevelRow", 80, 60), "GameEndMenuLevelText", "", 40);
   gc.GameEndMenuStatusText = &ui::Label(scene, row("EndStatusRow", 150, 110), "GameEndMenuStatusText", "", 84, ui::kAccent);
-  gc.GameEndMenuInfoText = &ui::Label(scene, row("EndInfoRow", 266, 50), "GameEndMenuInfoText", "", 30);
-  Transform& recordRow = row("EndRecordRow", 322, 50);
+  ui.endStars = &ui::Label(scene, row("EndStarsRow", 256, 56), "EndStarsText", "", 50, ui::kAccent);
+  ui.endStarsHint = &ui::Label(scene, row("EndStarsHintRow", 316, 50), "EndStarsHintText", "", 24, {0.8f, 0.84f, 0.95f, 1});
+  gc.GameEndMenuInfoText = &ui::Label(scene, row("EndInfoRow", 316, 50), "GameEndMenuInfoText", "", 30);
+  Transform& recordRow = row("EndRecordRow", 316, 50);
   ui.endRecord = &ui::Label(scene, recordRow, "EndRecordText", "", 30, {0.8f, 0.84f, 0.95f, 1});
   ui.endRecordRow = recordRow.GetGameObject().GetComponent<UiRect>();
   ui.endCard = endCard.GetComponent<UiRect>();
   Button& next = ui::MakeButton(scene, endCard.GetTransform(), "NextLevelButton", "Next", {0.25f, 0.72f, 0.45f, 1});
-  ui::Pinned(next.GetGameObject(), {0.5f, 1}, {240, 90}, {130, -40});
+  ui::Pinned(next.GetGameObject(), {0.5f, 1}, {170, 90}, {190, -40});
   next.onClick.Bind(&gc, [](GameController& c) { c.NextLevel(); });
   Button& restart = ui::MakeButton(scene, endCard.GetTransform(), "RestartButton", "Retry");
-  ui::Pinned(restart.GetGameObject(), {0.5f, 1}, {240, 90}, {-130, -40});
+  ui::Pinned(restart.GetGameObject(), {0.5f, 1}, {170, 90}, {0, -40});
   restart.onClick.Bind(&gc, [](GameController& c) { c.Restart(true); });
   ui.retry = &restart;
+  Button& endLevels = ui::MakeButton(scene, endCard.GetTransform(), "EndLevelsButton", "Levels", {0.35f, 0.38f, 0.48f, 1});
+  ui::Pinned(endLevels.GetGameObject(), {0.5f, 1}, {170, 90}, {-190, -40});
+  ui.endLevels = &endLevels;
   // The controller only puts the clear or loss clip on this source; the panel's appear
   // animation plays it a moment after the panel opens, once the clip is in place.
   gc.GameEndSource = &end.AddComponent<AudioSource>();
@@ -308,6 +321,17 @@ void BindClickSounds(Scene& scene, InterfaceScript& iface, const Game_Manager& m
 void CollectHiddenSources(Transform& canvas, Game_Manager& manager) {
   for (AudioSource* s : canvas.GetGameObject().GetComponentsInChildren<AudioSource>(true))
     manager.HidedSource.emplace_back(s);
+}
+
+// Space or Enter takes the way on (Next, else Retry; OK on the privacy notice); R and F are
+// the buttons of a volley.
+void BindKeys(GameObject& cam, const Interface& ui, const MenuPanels& menus) {
+  KeyButtons& keys = cam.AddComponent<KeyButtons>();
+  const Menu* privacy = menus.privacy ? menus.privacy->GetComponent<Menu>() : nullptr;
+  keys.Bindings.push_back({{Key::Space, Key::Return},
+                           {ui.nextButton->GetComponent<Button>(), ui.retry, privacy ? privacy->CloseButton.Get() : nullptr}});
+  keys.Bindings.push_back({{Key::R}, {ui.recall}});
+  keys.Bindings.push_back({{Key::F}, {ui.fastForward}});
 }
 
 }  // namespace
@@ -432,6 +456,16 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   tune.SetVolume(StoredVolume(scene.GetService<PreferenceStore>()));
   if (tune.Clip()) tune.Play();
 
+  // The volley's own sounds, one source each, on the camera beside the pop.
+  VolleySounds& volley = cam.AddComponent<VolleySounds>();
+  volley.Controller = &gc;
+  for (auto [name, file, source] : {std::tuple{"LaunchSound", "launch.wav", &volley.LaunchSource},
+                                    std::tuple{"HomeSound", "home.wav", &volley.HomeSource}}) {
+    AudioSource& s = scene.CreateObject(name, &cam.GetTransform()).AddComponent<AudioSource>();
+    s.SetClip(Sound(content, file));
+    *source = &s;
+  }
+
   gc.GameWinSound = Sound(content, "clear.wav");
   gc.GameOverSound = Sound(content, "lose.wav");
 
@@ -440,7 +474,7 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   Game_Manager& manager = managerObj.AddComponent<Game_Manager>();
   manager.Controller = &gc;
 
-  Interface ui = BuildInterface(scene, gc);
+  Interface ui = BuildInterface(scene, gc, content);
   gc.InGameMenu = ui.inGame;
   // The click sound and the interface helper live on the camera, as the menus expect.
   GameObject& clickObj = scene.CreateObject("ClickSound", &cam.GetTransform());
@@ -448,7 +482,8 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   click.SetClip(Sound(content, "click.wav"));
   InterfaceScript& iface = cam.AddComponent<InterfaceScript>();
   iface.ClickAudio = &click;
-  MenuPanels menus = BuildMenuPanels(scene, *ui.canvas, gc, manager, iface, LoadGameSettings(content.settingsFile));
+  MenuPanels menus =
+      BuildMenuPanels(scene, *ui.canvas, gc, manager, iface, LoadGameSettings(content.settingsFile), content.mouseAndKeyboard);
   manager.InGameMenu = ui.inGame;
   manager.AllMenu = {ObjectRef<GameObject>(ui.inGame), ObjectRef<GameObject>(ui.end), ObjectRef<GameObject>(menus.options),
                      ObjectRef<GameObject>(menus.browser)};
@@ -478,6 +513,11 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   endPanel.Band = ui.endBand;
   endPanel.NextButton = ui.nextButton;
   endPanel.RetryRect = ui.retry->GetComponent<UiRect>();
+  endPanel.LevelsRect = ui.endLevels->GetComponent<UiRect>();
+  endPanel.StarsText = ui.endStars;
+  endPanel.StarsHintText = ui.endStarsHint;
+  // Its browser closes back onto it: the level is over, and the panel is the way on from there.
+  ui.endLevels->onClick.Bind(&manager, [](Game_Manager& m) { m.OpenCurrentLevelsMenu(); });
   endPanel.InfoText = gc.GameEndMenuInfoText;
   endPanel.RecordRow = ui.endRecordRow;
   endPanel.Card = ui.endCard;
@@ -490,6 +530,7 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   ui.onPlaying->SetActive(false);
   BuildAdvertPanels(scene, *ui.canvas, manager, gc, LoadGameSettings(content.settingsFile));
   gc.StoreErasedNotice = &BuildErasedNotice(scene, *ui.canvas, gc);
+  BindKeys(cam, ui, menus);
   BindClickSounds(scene, iface, manager);
   CollectHiddenSources(*ui.canvas, manager);
 }

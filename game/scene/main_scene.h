@@ -11,6 +11,9 @@ struct GameContent {
   std::filesystem::path catalogueFile;  // stages.json; level paths are relative to its folder
   std::filesystem::path soundsDir;
   std::filesystem::path settingsFile;  // settings.json; empty: the built-in settings
+  // A mouse and a keyboard (the desktop build): texts say "click", and the options offer
+  // fullscreen. Otherwise a touch screen is assumed.
+  bool mouseAndKeyboard = false;
 };
 
 // Where the shipped assets are: next to an installed executable, else in the source tree.

@@ -15,7 +15,9 @@
 #include "game/progress/game_level_open.h"
 #include "game/progress/game_manager.h"
 #include "game/progress/game_stage_open.h"
+#include "game/progress/progress_reset.h"
 #include "game/scene/ui_kit.h"
+#include "game/ui/fullscreen_switch.h"
 #include "game/ui/interface_script.h"
 #include "game/ui/menu.h"
 
@@ -29,9 +31,13 @@ GameObject& Row(Scene& scene, Transform& parent, const char* name, float y, floa
 }
 
 // A card panel in the middle of the screen that dims what is behind it and closes on Escape.
+// A light rim sets it off from the dimmed field, whose colour is close to the card's face.
 GameObject& Card(Scene& scene, Transform& canvas, const char* name, Vec2 size, GameObject& backdrop) {
-  GameObject& card = ui::Panel(scene, canvas, name, ui::kPanel, true, 32);
+  constexpr float kRim = 3;
+  GameObject& card = ui::Panel(scene, canvas, name, {0.42f, 0.48f, 0.66f, 1}, true, 32);
   ui::CentredPanel(card, size);
+  GameObject& face = ui::Panel(scene, card.GetTransform(), "CardFace", ui::kPanel, false, 32 - kRim);
+  ui::Stretch(face, kRim);
   Menu& menu = card.AddComponent<Menu>();
   menu.DarkBg = true;
   menu.DarkBgObject = &backdrop;
@@ -45,15 +51,36 @@ GameObject& BuildBackdrop(Scene& scene) {
   return bg;
 }
 
+// A switch with its label, `name` giving its objects' names ("Vibration": VibrationToggle,
+// VibrationBox, VibrationCheck, VibrationTextRow, VibrationLabel).
+Toggle& ToggleRow(Scene& scene, Transform& t, const std::string& name, const char* label, float y) {
+  GameObject& row = Row(scene, t, (name + "Toggle").c_str(), y, 80, 360);
+  UiImage& back = row.AddComponent<UiImage>();
+  back.color = {0.22f, 0.25f, 0.34f, 1};
+  back.cornerRadius = 20;
+  Toggle& toggle = row.AddComponent<Toggle>();
+  GameObject& box = ui::Panel(scene, row.GetTransform(), name + "Box", {0.9f, 0.92f, 1, 1}, false, 8);
+  ui::Pinned(box, {0, 0.5f}, {48, 48}, {18, 0});
+  GameObject& check = ui::Panel(scene, box.GetTransform(), name + "Check", ui::kAccent, false, 5);
+  ui::Centered(check, {30, 30});
+  GameObject& text = scene.CreateObject(name + "TextRow", &row.GetTransform());
+  ui::Pinned(text, {1, 0.5f}, {270, 80}, {-10, 0});
+  ui::Label(scene, text.GetTransform(), name + "Label", label, 34, ui::kTextLight, HAlign::Left);
+  toggle.checkmark = &check;
+  return toggle;
+}
+
 GameObject& BuildOptions(Scene& scene, Transform& canvas, GameController& gc, Game_Manager& manager,
                          InterfaceScript& iface, GameObject& backdrop, const GameSettings& settings,
-                         GameObject*& optionsOut) {
-  GameObject& card = Card(scene, canvas, "OptionsMenu", {540, 720}, backdrop);
+                         bool desktop, GameObject*& optionsOut) {
+  // Rows from the top; the fullscreen switch only where there is a window to fill.
+  const float fullscreenY = 370, privacyY = desktop ? 470 : 370, resetY = privacyY + 96;
+  GameObject& card = Card(scene, canvas, "OptionsMenu", {540, resetY + 74 + 170}, backdrop);
   Transform& t = card.GetTransform();
   ui::Label(scene, Row(scene, t, "OptionsTitleRow", 30, 80).GetTransform(), "OptionsTitle", "Paused", 52, ui::kAccent);
 
-  // Volume: a slider whose value is the stored "Volume".
-  ui::Label(scene, Row(scene, t, "VolumeLabelRow", 130, 50).GetTransform(), "VolumeLabel", "Volume", 32,
+  // Volume: a slider whose value is the stored "Volume"; its label lines up with its left end.
+  ui::Label(scene, Row(scene, t, "VolumeLabelRow", 130, 50, 460).GetTransform(), "VolumeLabel", "Volume", 32,
             ui::kTextLight, HAlign::Left);
   GameObject& sliderObj = Row(scene, t, "VolumeSlider", 190, 44, 460);
   sliderObj.AddComponent<UiImage>().color = {0.22f, 0.25f, 0.34f, 1};
@@ -70,25 +97,26 @@ GameObject& BuildOptions(Scene& scene, Transform& canvas, GameController& gc, Ga
   iface.VolumeSlider = &slider;
 
   // The vibration switch: authored on, to agree with the stored default.
-  GameObject& vib = Row(scene, t, "VibrationToggle", 270, 80, 360);
-  UiImage& vibBack = vib.AddComponent<UiImage>();
-  vibBack.color = {0.22f, 0.25f, 0.34f, 1};
-  vibBack.cornerRadius = 20;
-  Toggle& toggle = vib.AddComponent<Toggle>();
-  GameObject& box = ui::Panel(scene, vib.GetTransform(), "VibrationBox", {0.9f, 0.92f, 1, 1}, false, 8);
-  ui::Pinned(box, {0, 0.5f}, {48, 48}, {18, 0});
-  GameObject& check = ui::Panel(scene, box.GetTransform(), "VibrationCheck", ui::kAccent, false, 5);
-  ui::Centered(check, {30, 30});
-  GameObject& vibText = scene.CreateObject("VibrationTextRow", &vib.GetTransform());
-  ui::Pinned(vibText, {1, 0.5f}, {270, 80}, {-10, 0});
-  ui::Label(scene, vibText.GetTransform(), "VibrationLabel", "Vibration", 34, ui::kTextLight, HAlign::Left);
-  toggle.checkmark = &check;
+  Toggle& toggle = ToggleRow(scene, t, "Vibration", "Vibration", 270);
   toggle.SetIsOnWithoutNotify(true);
   toggle.onValueChanged.Bind(&manager, [](Game_Manager& m, bool on) { m.SaveVibrationData(on); });
   manager.VibrateToggle = &toggle;
+  if (desktop) {
+    Toggle& full = ToggleRow(scene, t, "Fullscreen", "Fullscreen", fullscreenY);
+    FullscreenSwitch& sw = full.GetGameObject().AddComponent<FullscreenSwitch>();
+    sw.Switch = &full;
+    full.onValueChanged.Bind(&sw, [](FullscreenSwitch& f, bool on) { f.Flipped(on); });
+  }
 
   Button& privacy = ui::MakeButton(scene, t, "PrivacyButton", "Privacy policy", {0.35f, 0.38f, 0.48f, 1}, 30);
-  ui::Pinned(privacy.GetGameObject(), {0.5f, 0}, {360, 80}, {0, 380});
+  ui::Pinned(privacy.GetGameObject(), {0.5f, 0}, {360, 80}, {0, privacyY});
+  Button& reset = ui::MakeButton(scene, t, "ResetProgressButton", "Reset progress", {0.50f, 0.32f, 0.36f, 1}, 30);
+  ui::Pinned(reset.GetGameObject(), {0.5f, 0}, {360, 74}, {0, resetY});
+  ProgressReset& resetter = card.AddComponent<ProgressReset>();
+  resetter.Controller = &gc;
+  resetter.Manager = &manager;
+  resetter.KeepShipped(gc.Stages);
+  reset.onClick.Bind(&resetter, [](ProgressReset& r) { r.Ask(); });
   privacy.onClick.Bind(&manager, [url = settings.privacyPolicyUrl](Game_Manager& m) { m.OpenURL(url); });
   Button& quit = ui::MakeButton(scene, t, "QuitButton", "Quit", {0.80f, 0.32f, 0.32f, 1}, 32);
   ui::Pinned(quit.GetGameObject(), {0.5f, 1}, {200, 90}, {-130, -40});
@@ -168,6 +196,12 @@ GameObject& BuildLevelButtonTemplate(Scene& scene, InterfaceScript& iface) {
   cu.color = ui::kAccent;
   cu.cornerRadius = 4;
   cu.raycastTarget = false;
+  // The best stars along the bottom edge, under the number.
+  GameObject& stars = scene.CreateTemplateChild(b, "Stars");
+  stars.AddComponent<UiRect>().Pinned({0.5f, 1}, {112, 30}, {0, -3});
+  Text& st = stars.AddComponent<Text>();
+  st.fontSize = 26;
+  st.color = ui::kAccent;
   b.AddComponent<LevelMarkBadge>();
   return b;
 }
@@ -210,6 +244,9 @@ GameObject& BuildBrowser(Scene& scene, Transform& canvas, GameController& gc, Ga
   StageProgress& sp = card.AddComponent<StageProgress>();
   sp.Manager = &manager;
   sp.ProgressText = &progress;
+  GameObject& starsRow = scene.CreateObject("StageStarsRow", &t);
+  ui::Pinned(starsRow, {1, 0}, {150, 40}, {-20, 24});
+  sp.StarsText = &ui::Label(scene, starsRow.GetTransform(), "StageStarsText", "", 26, ui::kAccent, HAlign::Right);
   Button& prev = ui::MakeButton(scene, t, "PrevStageButton", "<", ui::kButton, 44);
   ui::Pinned(prev.GetGameObject(), {0, 0}, {84, 84}, {24, 64});
   prev.onClick.Bind(&manager, [](Game_Manager& m) { m.MoveStageList(-1); });
@@ -228,6 +265,25 @@ GameObject& BuildBrowser(Scene& scene, Transform& canvas, GameController& gc, Ga
   ui::Pinned(close.GetGameObject(), {0.5f, 1}, {240, 80}, {0, -24});
   close.onClick.Bind(&manager, [](Game_Manager& m) { m.ExitFromStageMenu(); });
   card.GetComponent<Menu>()->CloseButton = &close;
+  card.SetActive(false);
+  return card;
+}
+
+// Reset progress asks first: it cannot be undone.
+GameObject& BuildResetConfirm(Scene& scene, Transform& canvas, ProgressReset& resetter, GameObject& backdrop) {
+  GameObject& card = Card(scene, canvas, "ResetProgressMenu", {600, 400}, backdrop);
+  Transform& t = card.GetTransform();
+  ui::Label(scene, Row(scene, t, "ResetTitleRow", 30, 70).GetTransform(), "ResetTitle", "Reset progress?", 46, ui::kAccent);
+  ui::Label(scene, Row(scene, t, "ResetLine", 120, 44).GetTransform(), "ResetText", "Opened levels, bests and stars", 28);
+  ui::Label(scene, Row(scene, t, "ResetLine", 168, 44).GetTransform(), "ResetText", "are erased; your settings stay.", 28);
+  Button& cancel = ui::MakeButton(scene, t, "ResetCancelButton", "Cancel", {0.35f, 0.38f, 0.48f, 1});
+  ui::Pinned(cancel.GetGameObject(), {0.5f, 1}, {220, 84}, {-125, -36});
+  cancel.onClick.Bind(&card, [](GameObject& c) { c.SetActive(false); });
+  Button& confirm = ui::MakeButton(scene, t, "ResetConfirmButton", "Reset", {0.80f, 0.32f, 0.32f, 1});
+  ui::Pinned(confirm.GetGameObject(), {0.5f, 1}, {220, 84}, {125, -36});
+  confirm.onClick.Bind(&resetter, [](ProgressReset& r) { r.Confirm(); });
+  card.GetComponent<Menu>()->CloseButton = &cancel;
+  resetter.ConfirmMenu = &card;
   card.SetActive(false);
   return card;
 }
@@ -259,10 +315,11 @@ GameObject& BuildPrivacyNotice(Scene& scene, Transform& canvas, Game_Manager& ma
 }  // namespace
 
 MenuPanels BuildMenuPanels(Scene& scene, Transform& canvas, GameController& gc, Game_Manager& manager,
-                           InterfaceScript& iface, const GameSettings& settings) {
+                           InterfaceScript& iface, const GameSettings& settings, bool desktop) {
   MenuPanels m;
   m.backdrop = &BuildBackdrop(scene);
-  BuildOptions(scene, canvas, gc, manager, iface, *m.backdrop, settings, m.options);
+  BuildOptions(scene, canvas, gc, manager, iface, *m.backdrop, settings, desktop, m.options);
+  BuildResetConfirm(scene, canvas, *m.options->GetComponent<ProgressReset>(), *m.backdrop);
   m.browser = &BuildBrowser(scene, canvas, gc, manager, iface, *m.backdrop);
   m.privacy = &BuildPrivacyNotice(scene, canvas, manager, *m.backdrop, settings);
   return m;

@@ -20,6 +20,6 @@ struct MenuPanels {
 };
 
 MenuPanels BuildMenuPanels(Scene& scene, Transform& canvas, GameController& gc, Game_Manager& manager,
-                           InterfaceScript& iface, const GameSettings& settings);
+                           InterfaceScript& iface, const GameSettings& settings, bool desktop = false);
 
 }  // namespace bv

@@ -401,7 +401,7 @@ TEST_F(CrossedRules, TheEndSoundsFollowTheVolumeOnTheirHiddenPanel) {
 
 // The stored volume reaches every source from the start, also when it equals the slider's
 // own start value and so moves nothing on the slider: every sound of a level played to its
-// clear (the brick's, the pop, the clear) sounds at that volume.
+// clear (the brick's, the pop, the clear, the launch) sounds at that volume.
 TEST_F(CrossedRules, EverySoundPlaysAtTheStoredVolumeFromTheStart) {
   for (float stored : {1.0f, 0.4f, 0.0f}) {
     SCOPED_TRACE(stored);
@@ -422,7 +422,8 @@ TEST_F(CrossedRules, EverySoundPlaysAtTheStoredVolumeFromTheStart) {
       clips.insert(s.clip);
       EXPECT_EQ(s.volume, stored) << s.clip;
     }
-    EXPECT_EQ(clips.size(), 3u) << "the brick's sound, the pop and the clear";
+    EXPECT_EQ(clips, (std::set<std::string>{"brick_destroyed", "pop", "clear", "launch"}))
+        << "the brick's sound, the pop, the clear and the balls' launch (no homecoming: the clear has its own)";
   }
 }
 

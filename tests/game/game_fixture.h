@@ -52,6 +52,7 @@ class GameFixture : public ::testing::Test {
   MemoryPreferenceStore* prefs = nullptr;
   bool firstRun = false;  // set before Launch to start as on a fresh install
   LocalAdsSettings adsSettings;  // the local advertising service's, set before Launch
+  bool desktop = false;          // set before Launch for the desktop build's interface
 
   void SetUp() override { SetLogEcho(false); }
   void TearDown() override {
@@ -84,6 +85,7 @@ class GameFixture : public ::testing::Test {
     GameAppOptions o;
     o.content.catalogueFile = dir / "stages.json";
     o.content.soundsDir = std::filesystem::path(BV_SOURCE_DIR) / "assets" / "sounds";
+    o.content.mouseAndKeyboard = desktop;
     o.prefs = std::move(store);
     o.ads = adsSettings;
     app = std::make_unique<GameApp>(std::move(o));

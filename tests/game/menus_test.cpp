@@ -1,4 +1,7 @@
 // Settings, panels and the stage and level browser.
+#include <nlohmann/json.hpp>
+
+#include "engine/app/window_mode.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/platform/recording_device.h"
@@ -277,9 +280,21 @@ TEST_F(Menus, LevelButtonsAppearOnePerFrameInTheirThreeLooks) {
 // The browser's progress marks and the stage line, read from the stored progress and the
 // stored bests; and the locked stage's offer names the other way in.
 TEST_F(Menus, LevelsAreMarkedClearedCurrentOrLockedAndTheStageShowsItsProgress) {
-  LaunchStages([](PreferenceStore& p) { p.SetString("BestVolleys", R"({"0/0":4,"2/3":9})"); });
+  LaunchStages([](PreferenceStore& p) {
+    p.SetString("BestVolleys", R"({"0/0":4,"2/3":9})");
+    p.SetString("Stars", R"({"0/0":2,"0/1":3,"2/3":3})");
+  });
   Manager().OpenLevelsMenu(0);
   Tick(8);
+  // Each open level shows its best stars, and the stage its total of all it offers; a
+  // locked level shows none.
+  auto stars = [&] {
+    std::vector<std::string> out;
+    for (GameLevelOpen* b : Buttons()) out.push_back(b->GetGameObject().ChildObject(4)->GetComponent<Text>()->text);
+    return out;
+  };
+  EXPECT_EQ(stars(), (std::vector<std::string>{"\u2605\u2605\u2606", "\u2605\u2605\u2605", "", "", "", ""}));
+  EXPECT_EQ(Named("StageStarsText").GetComponent<Text>()->text, "\u2605 5 of 18");
   auto badges = [&] {
     std::string out;  // c cleared, > current, . neither
     for (GameLevelOpen* b : Buttons()) {
@@ -300,6 +315,7 @@ TEST_F(Menus, LevelsAreMarkedClearedCurrentOrLockedAndTheStageShowsItsProgress) 
   Tick(14);
   EXPECT_EQ(badges(), "............");
   EXPECT_EQ(Named("StageProgressText").GetComponent<Text>()->text, "Stage 3 of 3    0/12");
+  EXPECT_EQ(Named("StageStarsText").GetComponent<Text>()->text, "\u2605 3 of 36");
   Buttons()[0]->GetComponent<Button>()->onClick.Invoke();
   Tick();
   EXPECT_TRUE(Named("StageLockedMenu").ActiveSelf());
@@ -361,6 +377,82 @@ TEST_F(Menus, OnlyWebAddressesAreOpened) {
   Manager().OpenURL("file:///etc/passwd");
   EXPECT_EQ(device.OpenedUrls(), (std::vector<std::string>{"https://brickvolley.example.org/privacy"}));
   EXPECT_EQ(device.RefusedUrls().size(), 1u);
+}
+
+// Reset progress asks first; confirmed, it erases the progress, the last level, the bests and
+// the stars (not the settings), puts the catalogue's own progress back and starts the first level.
+TEST_F(Menus, ResetProgressAsksThenStartsOverKeepingTheSettings) {
+  LaunchStages([](PreferenceStore& p) {
+    p.SetString("StageData", R"({"UnlockedStageLevels":[6,3,1],"UnlockedStages":[false,false,false],)"
+                             R"("AdsUnlockedLevels":[{"AdsUnlockedLevels":[]},{"AdsUnlockedLevels":[2]},{"AdsUnlockedLevels":[]}]})");
+    p.SetString("BestVolleys", R"({"0/0":4})");
+    p.SetString("Stars", R"({"0/0":3})");
+    p.SetInt("LatestOpenedStage", 1);
+    p.SetInt("LatestOpenedLevel", 2);
+    p.SetFloat("Volume", 0.25f);
+  });
+  Tick(3);
+  ASSERT_EQ(GC().CurrentStage, 1);
+  Named("PauseButton").GetComponent<Button>()->onClick.Invoke();
+  Tick();
+  auto reset = [&] {
+    Named("ResetProgressButton").GetComponent<Button>()->onClick.Invoke();
+    Tick();
+    EXPECT_TRUE(Named("ResetProgressMenu").ActiveSelf());
+  };
+  reset();
+  Named("ResetCancelButton").GetComponent<Button>()->onClick.Invoke();
+  Tick();
+  EXPECT_EQ(S().Find("ResetProgressMenu"), nullptr);
+  EXPECT_TRUE(prefs->HasKey("Stars")) << "cancelled: nothing erased";
+  EXPECT_TRUE(GC().OptionsMenu->ActiveSelf());
+
+  reset();
+  Named("ResetConfirmButton").GetComponent<Button>()->onClick.Invoke();
+  Tick(3);
+  EXPECT_FALSE(GC().OptionsMenu->ActiveSelf());
+  EXPECT_FALSE(GC().Paused);
+  EXPECT_EQ(GC().CurrentStage, 0);
+  EXPECT_EQ(GC().CurrentLevel, 0);
+  EXPECT_EQ(GC().Stages[0].UnlockedLevels, 2) << "as the catalogue ships it";
+  EXPECT_EQ(GC().Stages[0].AdsUnlockedLevels, (std::vector<int32_t>{4, 1}));
+  EXPECT_TRUE(GC().Stages[1].Locked);
+  EXPECT_FALSE(prefs->HasKey("BestVolleys"));
+  EXPECT_FALSE(prefs->HasKey("Stars"));
+  EXPECT_EQ(nlohmann::json::parse(prefs->GetString("StageData"))["UnlockedStageLevels"], nlohmann::json::parse("[2,0,0]"))
+      << "saved afresh as the first level starts";
+  EXPECT_EQ(prefs->GetFloat("Volume"), 0.25f);
+  EXPECT_EQ(prefs->GetString("Privacy Policy"), "SET");
+}
+
+// On the desktop the options offer fullscreen; the switch follows the window (F11 may change
+// it behind the panel's back) and flipping it switches the window. The start card says click.
+TEST_F(Menus, TheDesktopOffersFullscreenAndSaysClick) {
+  struct FakeWindow : WindowMode {
+    bool full = false;
+    int changes = 0;
+    bool IsFullscreen() const override { return full; }
+    void SetFullscreen(bool on) override { full = on, ++changes; }
+  } window;
+  LaunchStages();
+  EXPECT_EQ(Named("TapToStart").GetComponent<Text>()->text, "Tap the field to start");
+  app.reset();
+  desktop = true;
+  LaunchStages();
+  EXPECT_EQ(Named("TapToStart").GetComponent<Text>()->text, "Click the field to start");
+  S().SetService<WindowMode>(&window);
+  Named("PauseButton").GetComponent<Button>()->onClick.Invoke();
+  Tick();
+  Toggle& sw = *Named("FullscreenToggle").GetComponent<Toggle>();
+  EXPECT_FALSE(sw.IsOn());
+  window.full = true;  // F11
+  Tick();
+  EXPECT_TRUE(sw.IsOn());
+  EXPECT_EQ(window.changes, 0);
+  sw.SetIsOn(false);
+  EXPECT_FALSE(window.full);
+  EXPECT_EQ(window.changes, 1);
+  S().SetService<WindowMode>(nullptr);
 }
 
 }  // namespace

@@ -324,12 +324,18 @@ TEST_F(Play, ALossBurstsTheBricksOnePerFrame) {
   }
   EXPECT_EQ(prev, 0u);
   EXPECT_EQ(GC().Stages[0].UnlockedLevels, 1) << "a loss changes no progress";
-  // It reads unlike a clear; with no Next to offer, Retry stands alone in the middle.
+  // It reads unlike a clear by its colour, in the same weight; with no Next to offer, Levels
+  // and Retry share the middle.
   const Text& status = *GC().GameEndMenuStatusText;
-  EXPECT_FALSE(status.bold);
+  EXPECT_TRUE(status.bold);
+  EXPECT_EQ(status.fontSize, 88);
   EXPECT_GT(status.color.r, status.color.g);
   EXPECT_FALSE(GC().NextLevelBtn->ActiveSelf());
-  EXPECT_EQ(S().Find("RestartButton")->GetComponent<UiRect>()->anchoredPosition.x, 0);
+  const float retryX = S().Find("RestartButton")->GetComponent<UiRect>()->anchoredPosition.x;
+  EXPECT_EQ(S().Find("EndLevelsButton")->GetComponent<UiRect>()->anchoredPosition.x, -retryX);
+  EXPECT_GT(retryX, 0);
+  EXPECT_EQ(S().Find("EndStarsText"), nullptr) << "a first loss has no stars to show; the row closes up";
+  EXPECT_EQ(S().Find("EndRecordRow")->GetComponent<UiRect>()->anchoredPosition.y, 256);
   EXPECT_EQ(S().Find("EndRecordText")->GetComponent<Text>()->text, "Volleys: 1    Best: -");
   EXPECT_FALSE(prefs->HasKey("BestVolleys")) << "only a clear sets a best";
 }
@@ -487,6 +493,158 @@ TEST_F(Play, AClearKeepsTheBestVolleysAndTheEndPanelShowsThem) {
         << "the progress record is as without bests";
     EXPECT_TRUE(GC().GameEndMenuStatusText->bold);
     EXPECT_GT(GC().GameEndMenuStatusText->color.g, GC().GameEndMenuStatusText->color.r) << "a clear reads green";
+  }
+}
+
+// A clear earns stars by its volleys against the level's measured bars (stars.json beside the
+// catalogue), keeps the best of them under its own key, never lower, and the panel shows both;
+// the first clear says what they mean. The snapshot lists them by stage.
+TEST_F(Play, AClearEarnsStarsByItsVolleysAndKeepsTheBest) {
+  SaveMap("m.png", DrawMap({"R..", "5..", ".R.", "...", "...", "...", "...", "...", "..."}, kLegend));
+  WriteCatalogue(OneStage({"m.png", "m.png"}, ",\"DamageMin\":4"));
+  struct Case {
+    std::string bars;          // stars.json's text; "": no file
+    std::string storedBefore;  // "Stars" before; "": no key
+    std::string storedAfter, line;
+    bool hint;
+  } cases[] = {
+      {R"({"m.png":[1,3]})", "", R"({"0/0":3})", "\u2605\u2605\u2605", true},
+      {R"({"m.png":[1,3]})", R"({"0/0":2,"0/1":1})", R"({"0/0":3,"0/1":1})", "\u2605\u2605\u2605    Best \u2605\u2605\u2605", false},
+      {"", R"({"0/0":3})", R"({"0/0":3})", "\u2605\u2606\u2606    Best \u2605\u2605\u2605", false},  // never lowered
+      {"", "", R"({"0/0":1})", "\u2605\u2606\u2606", true},
+      {R"({"m.png":"fast"})", "[3]", R"({"0/0":1})", "\u2605\u2606\u2606", true},  // unusable both: as if none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bars + " " + c.storedBefore);
+    app.reset();
+    std::filesystem::remove(dir / "stars.json");
+    if (!c.bars.empty()) std::ofstream(dir / "stars.json") << c.bars;
+    Launch(c.storedBefore.empty() ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"Stars", c.storedBefore}});
+    StartLevel();
+    AimAndFire(GC().RemainingBricks[0]->GetTransform().Position());
+    TickUntil([&] { return GC().GameEndMenu->ActiveSelf(); }, 600);
+    Tick();
+    ASSERT_EQ(GC().GameEndMenuStatusText->text, "Clear!");
+    EXPECT_EQ(prefs->GetString("Stars"), c.storedAfter);
+    EXPECT_EQ(S().Find("EndStarsText")->GetComponent<Text>()->text, c.line);
+    GameObject* hint = S().Find("EndStarsHintText");
+    EXPECT_EQ(hint != nullptr, c.hint);
+    if (hint && c.bars.find("[1,3]") != std::string::npos) {
+      EXPECT_EQ(hint->GetComponent<Text>()->text, "Fewer volleys, more stars: 3 at 1, 2 at 3 here");
+    }
+    // The record sits under the hint when there is one, and the card grows with it.
+    const float recordY = S().Find("EndRecordRow")->GetComponent<UiRect>()->anchoredPosition.y;
+    EXPECT_EQ(recordY, c.hint ? 368 : 316);
+    const nlohmann::json dump = nlohmann::json::parse(GameSnapshot(app->GetEngine()));
+    const nlohmann::json after = nlohmann::json::parse(c.storedAfter);
+    EXPECT_EQ(dump["stages"][0]["Stars"], nlohmann::json::array({after["0/0"], after.value("0/1", 0)}));
+  }
+}
+
+// Keys press what a click at the button would: Enter closes the privacy notice, R recalls,
+// F fast-forwards once offered, Space takes Next (or Retry) but not through a panel over it;
+// and the browser opened from the end panel closes back onto it, as it was.
+TEST_F(Play, KeysPressTheButtonsAClickWouldReach) {
+  SaveMap("m.png", DrawMap({"R..", "5..", ".R.", "...", "...", "...", "...", "...", "..."}, kLegend));
+  SaveMap("h.png", DrawMap({"R..", "9..", "R.R", "...", "...", "...", "...", "...", "..."}, kLegend));
+  WriteCatalogue(OneStage({"m.png", "h.png"}, ",\"DamageMin\":4"));
+  firstRun = true;
+  Launch();
+  auto key = [&](Key k) { FrameWith([k](Input& in) { in.KeyDown(k); }); };
+  GameObject& privacy = *Manager().PrivacyPolicyMenu;
+  Tick();
+  ASSERT_TRUE(privacy.ActiveSelf());
+  key(Key::Space);  // the notice is over the start card: nothing else takes it
+  Tick();
+  EXPECT_FALSE(privacy.ActiveSelf());
+
+  StartLevel();
+  AimAndFire(GC().RemainingBricks[0]->GetTransform().Position());
+  TickUntil([&] { return GC().GameEndMenu->ActiveSelf(); }, 600);
+  Tick();
+  ASSERT_EQ(GC().GameEndMenuStatusText->text, "Clear!");
+  const std::string record = S().Find("EndRecordText")->GetComponent<Text>()->text;
+
+  // Levels, then Close: the same panel again, nothing recorded twice.
+  S().Find("EndLevelsButton")->GetComponent<Button>()->onClick.Invoke();
+  Tick();
+  EXPECT_TRUE(Manager().LevelAndStageMenu->ActiveSelf());
+  S().Find("CloseLevelsButton")->GetComponent<Button>()->onClick.Invoke();
+  Tick(2);
+  EXPECT_TRUE(GC().GameEndMenu->ActiveSelf());
+  EXPECT_FALSE(GC().InGameMenu->ActiveSelf());
+  EXPECT_EQ(S().Find("EndRecordText")->GetComponent<Text>()->text, record);
+
+  GC().OptionsMenu->SetActive(true);
+  Tick();
+  key(Key::Return);
+  EXPECT_EQ(GC().CurrentLevel, 0) << "the options panel covers Next";
+  GC().OptionsMenu->SetActive(false);
+  Tick();
+  key(Key::Return);
+  EXPECT_EQ(GC().CurrentLevel, 1);
+  EXPECT_FALSE(GC().GameEndMenu->ActiveSelf());
+
+  StartLevel();
+  key(Key::F);
+  EXPECT_EQ(app->GetEngine().TicksPerFrame(), 1) << "no fast-forward before it is offered";
+  AimAndFire({0, 0.5f, 8});
+  ASSERT_LT(TickUntil([&] { return S().Find("FastForwardButton") != nullptr; }, 400), 400);
+  key(Key::F);
+  EXPECT_EQ(app->GetEngine().TicksPerFrame(), 2);
+  key(Key::R);
+  EXPECT_TRUE(GC().TakeAllBallClicked);
+}
+
+// Each ball's launch is heard, but never closer than the gap, so a dense volley thins out
+// instead of stacking; balls a recall takes back from the launcher are not heard leaving;
+// the last ball home is heard once.
+TEST_F(Play, AVolleyIsHeardBallByBallAndWhenItIsHome) {
+  SaveMap("h.png", DrawMap({"R..", "9..", "R.R", "...", "...", "...", "...", "...", "..."}, kLegend));
+  WriteCatalogue(OneStage({"h.png"}, ",\"DamageMin\":4"));
+  auto launchCount = [&] {
+    return std::count_if(app->Audio().PlayedLog().begin(), app->Audio().PlayedLog().end(),
+                         [](const PlayedSound& p) { return p.clip == "launch"; });
+  };
+  {
+    SCOPED_TRACE("recalled");
+    Launch();
+    StartLevel();
+    app->Audio().ClearPlayedLog();
+    AimAndFire({0, 0.5f, 8});
+    Tick(60);  // about ten balls out
+    const auto before = launchCount();
+    GC().TakeAllBalls();
+    TickUntil([&] { return !GC().WaitForBalls; }, 3000);
+    EXPECT_EQ(launchCount(), before);
+  }
+  for (float delay : {0.1f, 0.02f}) {
+    SCOPED_TRACE(delay);
+    app.reset();
+    Launch();
+    GC().ShootDelayPerBall = delay;
+    StartLevel();
+    app->Audio().ClearPlayedLog();
+    AimAndFire({0, 0.5f, 8});
+    TickUntil([&] { return GC().WaitForBalls; }, 10);
+    const uint64_t firstFrame = S().GetTime().frame;
+    TickUntil([&] { return !GC().WaitForBalls; }, 3000);
+    Tick();
+    std::vector<uint64_t> launches;
+    int homes = 0;
+    for (const PlayedSound& p : app->Audio().PlayedLog()) {
+      if (p.clip == "launch") launches.push_back(p.frame);
+      homes += p.clip == "home";
+    }
+    EXPECT_EQ(homes, 1);
+    ASSERT_FALSE(launches.empty());
+    for (size_t i = 1; i < launches.size(); ++i) EXPECT_GE(launches[i] - launches[i - 1], 3u) << "0.05 s apart at least";
+    if (delay > 0.05f) {
+      EXPECT_EQ(launches.size(), static_cast<size_t>(GC().BallStartCount)) << "one a ball";
+    } else {
+      EXPECT_LT(launches.size(), static_cast<size_t>(GC().BallStartCount));
+    }
+    EXPECT_GE(launches.front(), firstFrame);
   }
 }
 

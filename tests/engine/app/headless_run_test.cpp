@@ -40,6 +40,7 @@ TEST(ScriptParser, ErrorsNameTheLineAndWhatIsWrong) {
       {"down 10\n", "s.txt:1: 'down' takes two numbers"},
       {"move 1 nan\n", "s.txt:1: 'move'"},
       {"key F13\n", "s.txt:1: 'key' takes one key name"},
+      {"key Space\nkey enter\nkey Return\nkey r\nkey F\n", ""},
       {"quit now\n", "'quit' takes nothing"},
       {"click\n", "'click' takes 1 argument"},
       {"click Restart\n", ""},

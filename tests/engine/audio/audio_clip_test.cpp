@@ -88,6 +88,9 @@ TEST_F(WavFiles, ConvertsEveryFormatTo16BitKeepingRateAndLayout) {
       // Wider integers keep their top 16 bits.
       {"s24_mono.wav", WavBytes(1, 1, 8000, 24, {0x00, 0x00, 0x40, 0xff, 0xff, 0xbf}), 1, {16384, -16385}},
       {"s32_stereo.wav", WavBytes(1, 2, 8000, 32, Bytes<int32_t>({1 << 30, -(1 << 30)})), 2, {16384, -16384}},
+      // G.711 mu-law: 0xFF and 0x7F are the two zeros, 0x80 and 0x00 the extremes.
+      {"ulaw_mono.wav", WavBytes(7, 1, 16000, 8, {0xFF, 0x7F, 0x80, 0x00, 0xEF, 0x6F}), 1,
+       {0, 0, 32124, -32124, 132, -132}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -136,7 +139,8 @@ TEST_F(WavFiles, BadFilesGiveNullAndOneLogLineEach) {
 // -6 dBFS and start and end near silence, so that starting or cutting one never clicks.
 TEST(ShippedSounds, LoadQuietAndFadedAtBothEnds) {
   const std::pair<const char*, float> sounds[] = {
-      {"pop", 0.04f}, {"brick_destroyed", 0.15f}, {"clear", 0.8f}, {"lose", 0.8f}, {"click", 0.02f}};
+      {"pop", 0.04f}, {"brick_destroyed", 0.15f}, {"clear", 0.8f}, {"lose", 0.8f}, {"click", 0.02f},
+      {"launch", 0.045f}, {"home", 0.35f}};
   for (const auto& [name, seconds] : sounds) {
     SCOPED_TRACE(name);
     auto clip = AudioClip::LoadWav(std::string(BV_SOURCE_DIR) + "/assets/sounds/" + name + ".wav");
@@ -151,6 +155,19 @@ TEST(ShippedSounds, LoadQuietAndFadedAtBothEnds) {
     EXPECT_LT(std::abs(clip->Samples().front()), 200);
     EXPECT_LT(std::abs(clip->Samples().back()), 200);
   }
+}
+
+// The music is a long loop, quiet under the effects, whose end runs on into its start.
+TEST(ShippedSounds, TheMusicIsALongQuietSeamlessLoop) {
+  auto clip = AudioClip::LoadWav(std::string(BV_SOURCE_DIR) + "/assets/sounds/music.wav");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_GE(clip->Duration(), 30.0f);
+  int peak = 0;
+  for (int16_t s : clip->Samples()) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  EXPECT_LE(peak, static_cast<int>(32768 * std::pow(10.0, -20.0 / 20.0)));
+  EXPECT_GT(peak, static_cast<int>(32768 * std::pow(10.0, -30.0 / 20.0)));
+  const std::vector<int16_t>& s = clip->Samples();
+  EXPECT_LT(std::abs(s.front() - s.back()), peak / 8) << "no jump at the seam";
 }
 
 }  // namespace

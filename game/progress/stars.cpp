@@ -1,0 +1,93 @@
+#include "game/progress/stars.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/text_file.h"
+#include "engine/prefs/preference_store.h"
+#include "game/level/end_panel.h"
+
+namespace bv {
+namespace {
+
+using Json = nlohmann::json;
+
+std::map<std::string, int> StarsFromText(std::string_view text) {
+  std::map<std::string, int> stars;
+  const Json j = Json::parse(text, nullptr, false);
+  if (!j.is_object()) return stars;
+  for (const auto& [key, value] : j.items())
+    if (value.is_number_integer() && value.get<long long>() >= 1 && value.get<long long>() <= kMaxStars)
+      stars[key] = value.get<int>();
+  return stars;
+}
+
+}  // namespace
+
+int StarsForClear(const GameLevel& level, int volleys) {
+  if (level.ThreeStarVolleys > 0 && volleys <= level.ThreeStarVolleys) return 3;
+  if (level.TwoStarVolleys > 0 && volleys <= level.TwoStarVolleys) return 2;
+  return 1;
+}
+
+void ApplyStarBars(std::vector<GameStage>& stages, std::string_view json, std::vector<std::string>& problems) {
+  const Json j = Json::parse(json, nullptr, false);
+  if (!j.is_object()) {
+    problems.push_back("stars.json: not an object of level maps to [three, two]; every clear earns one star");
+    return;
+  }
+  for (GameStage& stage : stages)
+    for (GameLevel& level : stage.Levels) {
+      const auto it = j.find(level.LevelMapPath);
+      if (it == j.end()) continue;
+      const Json& bars = *it;
+      const bool usable = bars.is_array() && bars.size() == 2 && bars[0].is_number_integer() &&
+                          bars[1].is_number_integer() && bars[0].get<long long>() >= 1 &&
+                          bars[1].get<long long>() >= bars[0].get<long long>() && bars[1].get<long long>() < 1000000;
+      if (!usable) {
+        problems.push_back("stars.json: \"" + level.LevelMapPath + "\" is not [three, two] with 1 <= three <= two; the level earns one star a clear");
+        continue;
+      }
+      level.ThreeStarVolleys = bars[0].get<int32_t>();
+      level.TwoStarVolleys = bars[1].get<int32_t>();
+    }
+}
+
+void LoadStarBars(std::vector<GameStage>& stages, const std::filesystem::path& file, std::vector<std::string>& problems) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return;
+  std::string why;
+  constexpr size_t kMaxBytes = size_t{1} << 20;
+  if (std::optional<std::string> text = ReadTextFile(file, kMaxBytes, &why))
+    ApplyStarBars(stages, *text, problems);
+  else
+    problems.push_back(file.string() + ": cannot be read (" + why + "); every clear earns one star");
+}
+
+std::map<std::string, int> ReadStars(const PreferenceStore& store) { return StarsFromText(store.GetString(kStarsKey)); }
+
+std::string MergeStarsText(const std::string* stored, std::string_view mine) {
+  std::map<std::string, int> merged = stored ? StarsFromText(*stored) : std::map<std::string, int>{};
+  for (const auto& [key, stars] : StarsFromText(mine)) merged[key] = std::max(merged[key], stars);
+  return Json(merged).dump();
+}
+
+void RecordStars(PreferenceStore& store, int stage, int level, int stars) {
+  stars = std::clamp(stars, 1, kMaxStars);
+  store.MergeString(kStarsKey, Json{{BestVolleysEntry(stage, level), stars}}.dump(), MergeStarsText);
+}
+
+int StageStars(const std::map<std::string, int>& stars, int stage, int levelCount) {
+  int sum = 0;
+  for (int l = 0; l < levelCount; ++l)
+    if (const auto it = stars.find(BestVolleysEntry(stage, l)); it != stars.end()) sum += it->second;
+  return sum;
+}
+
+std::string StarGlyphs(int stars) {
+  std::string s;
+  for (int i = 0; i < kMaxStars; ++i) s += i < stars ? "\u2605" : "\u2606";
+  return s;
+}
+
+}  // namespace bv
