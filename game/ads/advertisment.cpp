@@ -86,13 +86,14 @@ void Advertisment::RequestRewardBasedVideo() {
   RewardedVideoAdReady = true;
 }
 
-void Advertisment::ShowRewardedVideoAds() {
+bool Advertisment::ShowRewardedVideoAds() {
   if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) {
     rewardBasedVideo->Show();
     RewardedVideoAdReady = false;
-  } else {
-    LogConsole("Rewarded Video Ads Not Loaded");
+    return true;
   }
+  LogConsole("Rewarded Video Ads Not Loaded");
+  return false;
 }
 
 void Advertisment::RequestInterstitialAds() {

@@ -58,7 +58,8 @@ class Advertisment : public Cloneable<Advertisment, Behaviour> {
   void RequestInterstitialAds();
   void showInterstitialAd();
   void RequestRewardBasedVideo();
-  void ShowRewardedVideoAds();
+  // True when the video went on screen (it was loaded).
+  bool ShowRewardedVideoAds();
 };
 
 }  // namespace bv

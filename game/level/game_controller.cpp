@@ -140,6 +140,8 @@ void GameController::Restart() {
   // Every attempt at a level starts from the same physics, whatever was played before it.
   if (auto* physics = GetScene().GetService<PhysicsWorld>()) physics->StartAfresh();
   ResetSettings(true);
+  ended_ = false;
+  ++attempt_;
   isPlayerReady = false;
   PlayerCanClick = false;
   brickDestroyed = false;

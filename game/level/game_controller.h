@@ -134,6 +134,12 @@ class GameController : public Cloneable<GameController, Behaviour> {
 
   bool CallMethod(std::string_view method) override;
 
+  // The level ended (clear or loss) and waits for Next, Retry or another level: panels
+  // that cover the end panel give it back when they close.
+  bool LevelEnded() const { return ended_; }
+  // Counts the levels prepared, so a presenter can tell this attempt's end from the last.
+  uint32_t Attempt() const { return attempt_; }
+
  private:
   Ball* MakeBall();
   void ShowPanels(const std::vector<ObjectRef<GameObject>>& panels, bool show);
@@ -151,6 +157,8 @@ class GameController : public Cloneable<GameController, Behaviour> {
 
   FieldBounds field_;
   uint64_t fieldFrame_ = ~uint64_t{0};  // the frame field_ was read on
+  bool ended_ = false;
+  uint32_t attempt_ = 0;
 };
 
 }  // namespace bv

@@ -522,5 +522,82 @@ TEST_F(CrossedRules, TheEraseKeySaysWhatItErasedForAMoment) {
   EXPECT_TRUE(prefs->HasKey("StageData"));
 }
 
+// --- A level that ends behind a panel -----------------------------------------------
+
+// The browser opened in mid-volley while the level ends behind it: whichever way it is
+// closed, the end panel of that level is back, with the record it showed, and its Next or
+// Retry leads on; a tap on the field rebuilds nothing meanwhile.
+TEST_F(CrossedRules, ALevelThatEndsBehindTheBrowserGivesItsEndPanelBackWhenItCloses) {
+  const std::vector<std::string> oneHit = {"R..", "5..", ".R.", "...", "...", "...", "...", "...", "..."};
+  const std::vector<std::string> onTheLine = {"R..", "9..", "...", "...", "...", "...", "...", "...", "RRR"};
+  struct Case {
+    const char* name;
+    bool clear;
+    bool byEscape;  // else by its Close button
+  } cases[] = {{"clear, Close", true, false}, {"clear, Escape", true, true},
+               {"loss, Close", false, false}, {"loss, Escape", false, true}};
+  for (const Case& c : cases) [&] {
+    SCOPED_TRACE(c.name);
+    LaunchStages(c.clear ? oneHit : onTheLine);
+    StartLevel();
+    AimAndFire(c.clear ? GC().RemainingBricks[0]->GetTransform().Position() : Vector3(-2.5f, 0.5f, 6));
+    Click("LevelsButton");
+    ASSERT_TRUE(Shown(Manager().LevelAndStageMenu));
+    if (!c.clear) GC().TakeAllBalls();
+    TickUntil([&] { return GC().GameEndMenu->ActiveSelf(); }, 600);
+    ASSERT_EQ(GC().GameEndMenuStatusText->text, c.clear ? "Clear!" : "Lose!");
+    Tick(30);
+    const std::string record = S().Find("EndRecordText") ? S().Find("EndRecordText")->GetComponent<Text>()->text : "";
+    if (c.byEscape)
+      PressKey(Key::Escape);
+    else
+      Click("CloseLevelsButton");
+    Tick(2);
+    EXPECT_FALSE(Shown(Manager().LevelAndStageMenu));
+    ASSERT_TRUE(Shown(GC().GameEndMenu)) << "the end panel is back";
+    EXPECT_FALSE(Shown(GC().InGameMenu));
+    EXPECT_FALSE(GC().Paused);
+    if (!record.empty()) {
+      EXPECT_EQ(S().Find("EndRecordText")->GetComponent<Text>()->text, record) << "the record as it first said";
+    }
+    TapField();
+    Tick(5);
+    EXPECT_FALSE(GC().isPlayerReady) << "a tap on the end panel starts nothing";
+    EXPECT_TRUE(GC().RemainingBricks.Empty() || !c.clear);
+    Click(c.clear ? "NextLevelButton" : "RestartButton");
+    TickUntil([&] { return GC().PlayerCanClick; });
+    EXPECT_EQ(GC().CurrentLevel, c.clear ? 1 : 0);
+    EXPECT_FALSE(Shown(GC().GameEndMenu));
+    EXPECT_TRUE(Shown(GC().InGameMenu));
+  }();
+}
+
+// Escape while the recalled balls glide home: the last arrival ends the turn, and the game
+// stays paused under the options until Resume; the bricks' clock and aiming stay held.
+TEST_F(CrossedRules, APauseTakenWhileTheBallsReturnHoldsUntilResume) {
+  LaunchStages({"R..", "9..", "RRR", "RRR", "...", "...", "...", "...", "..."});
+  StartLevel();
+  AimAndFire({2.5f, 0.5f, 0});
+  Tick(40);
+  Click("TakeAllBallsButton");
+  ASSERT_TRUE(GC().WaitForBalls);
+  PressKey(Key::Escape);
+  ASSERT_TRUE(GC().Paused);
+  ASSERT_LT(TickUntil([&] { return !GC().WaitForBalls; }, 600), 600) << "the balls reach home";
+  Tick();
+  EXPECT_TRUE(GC().Paused) << "the turn's reset keeps the pause";
+  EXPECT_TRUE(Shown(GC().OptionsMenu));
+  const float clock = Spawner().MoveTick;
+  Tick(30);
+  EXPECT_EQ(Spawner().MoveTick, clock) << "moving bricks hold still behind the options";
+  Click("ResumeButton");
+  EXPECT_FALSE(GC().Paused);
+  EXPECT_TRUE(Shown(GC().InGameMenu));
+  // The focus-loss pause still takes.
+  PressKey(Key::Pause);
+  EXPECT_TRUE(GC().Paused);
+  EXPECT_TRUE(Shown(GC().OptionsMenu));
+}
+
 }  // namespace
 }  // namespace bv::test
