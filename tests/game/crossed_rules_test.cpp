@@ -340,6 +340,8 @@ TEST_F(CrossedRules, EveryButtonClicksOncePerPress) {
           if (o->Name() == name) b = o->GetComponent<Button>();
         return b && b->GetGameObject().ActiveInHierarchy() && b->IsInteractable();
       }, 600);
+    } else if (name == "StoreErasedUndoButton") {
+      PressKey(Key::H);  // the notice shows itself, for its time
     } else if (name.find("WatchButton") != std::string::npos) {
       Manager().OpenLockedLevel(name.rfind("Stage", 0) == 0 ? 1 : 0, 2);
       Tick();
@@ -388,13 +390,18 @@ TEST_F(CrossedRules, TheEndSoundsFollowTheVolumeOnTheirHiddenPanel) {
 }
 
 // The stored volume reaches every source from the start, also when it equals the slider's
-// own start value and so moves nothing on the slider: every sound of a level played to its
-// clear (the brick's, the pop, the clear) sounds at that volume.
+// own start value and so moves nothing on the slider: the music from its first moment (at 0,
+// silent from the first audio frame), and every sound of a level played to its clear (the
+// brick's, the pop, the clear) sounds at that volume.
 TEST_F(CrossedRules, EverySoundPlaysAtTheStoredVolumeFromTheStart) {
-  for (float stored : {1.0f, 0.4f}) {
+  for (float stored : {1.0f, 0.4f, 0.0f}) {
     SCOPED_TRACE(stored);
     fillStore = [stored](PreferenceStore& p) { p.SetFloat("Volume", stored); };
     LaunchStages({"R..", "5..", ".R.", "...", "...", "...", "...", "...", "..."});
+    std::vector<float> music;
+    for (const PlayedSound& s : app->Audio().PlayedLog())
+      if (s.clip.find("music") != std::string::npos) music.push_back(s.volume);
+    EXPECT_EQ(music, std::vector<float>{stored}) << "the loop starts once, at the stored volume";
     for (GameObject* g : S().Objects())
       for (AudioSource* s : g->GetComponents<AudioSource>()) EXPECT_EQ(s->Volume(), stored) << g->Name();
     app->Audio().ClearPlayedLog();
@@ -520,6 +527,50 @@ TEST_F(CrossedRules, TheEraseKeySaysWhatItErasedForAMoment) {
   // As it says: the next level start writes the progress again.
   GC().Restart(true);
   EXPECT_TRUE(prefs->HasKey("StageData"));
+}
+
+// Undo on the notice writes back every key the press erased (twice pressed, both presses'
+// keys), takes the notice down and leaves play as it was: the click is the button's alone.
+TEST_F(CrossedRules, UndoOnTheEraseNoticeGivesBackEveryErasedKey) {
+  auto sorted = [](std::vector<PreferenceStore::Entry> e) {
+    std::sort(e.begin(), e.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+    return e;
+  };
+  for (int presses : {1, 2}) {
+    SCOPED_TRACE(presses);
+    fillStore = [](PreferenceStore& p) {
+      p.SetFloat("Volume", 0.3f);
+      p.SetInt("Vibrate", 0);
+      p.SetString("BestVolleys", R"({"0/0":4})");
+    };
+    LaunchStages();
+    const auto before = sorted(prefs->Entries());
+    ASSERT_TRUE(prefs->HasKey("StageData"));
+    PressKey(Key::H);
+    ASSERT_TRUE(prefs->Entries().empty());
+    if (presses == 2) {
+      prefs->SetInt("LatestOpenedLevel", 0);  // written by the game between the presses
+      PressKey(Key::H);
+      ASSERT_TRUE(prefs->Entries().empty());
+    }
+    Tick(60);
+    ASSERT_TRUE(Shown("StoreErasedUndoButton"));
+    Click("StoreErasedUndoButton");
+    Tick();
+    auto after = sorted(prefs->Entries());
+    if (presses == 2) {
+      ASSERT_FALSE(after.empty());
+      auto it = std::find_if(after.begin(), after.end(), [](const auto& e) { return e.key == "LatestOpenedLevel"; });
+      ASSERT_NE(it, after.end());
+      after.erase(it);
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(Shown("StoreErasedNotice"));
+    EXPECT_FALSE(GC().isPlayerReady) << "the click started no level";
+    EXPECT_FALSE(GC().Paused);
+    StartLevel();
+    EXPECT_FALSE(GC().RemainingBricks.Empty()) << "play goes on";
+  }
 }
 
 // --- A level that ends behind a panel -----------------------------------------------
