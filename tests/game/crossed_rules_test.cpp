@@ -22,6 +22,7 @@
 #include "game/progress/game_level_open.h"
 #include "game/ui/interface_script.h"
 #include "game/ui/menu.h"
+#include "game/ui/notice.h"
 #include "game_fixture.h"
 
 namespace bv::test {
@@ -648,6 +649,63 @@ TEST_F(CrossedRules, APauseTakenWhileTheBallsReturnHoldsUntilResume) {
   PressKey(Key::Pause);
   EXPECT_TRUE(GC().Paused);
   EXPECT_TRUE(Shown(GC().OptionsMenu));
+}
+
+// Fast-forward speeds up the field's volley alone: with a panel or an advert over the field
+// a drawn frame runs one tick (the stand-in video's seconds are the player's), the chosen
+// speed comes back when the field is uncovered, a notice keeps the player's time, and Recall
+// ends it for the rest of the volley.
+TEST_F(CrossedRules, FastForwardRunsOnlyTheUncoveredVolleyAndRecallEndsIt) {
+  LaunchStages({"R..", "9..", "RRR", "RRR", "...", "...", "...", "...", "..."});
+  StartLevel();
+  auto fire = [&] {
+    AimAndFire({2.5f, 0.5f, 0});
+    ASSERT_LT(TickUntil([&] { return Shown("FastForwardButton"); }, 400), 400);
+    Click("FastForwardButton");
+    Click("FastForwardButton");
+    ASSERT_EQ(E().TicksPerFrame(), 3);
+  };
+  fire();
+  Click("LevelsButton");
+  Tick();
+  EXPECT_EQ(E().TicksPerFrame(), 1) << "the browser covers the field";
+  Click("CloseLevelsButton");
+  Tick(2);
+  ASSERT_TRUE(GC().WaitForBalls);
+  EXPECT_EQ(E().TicksPerFrame(), 3) << "uncovered, the chosen speed again";
+
+  // A notice shown at 3x counts drawn frames: a second of them is 180 ticks.
+  PressKey(Key::H);
+  const float left = GC().StoreErasedNotice->SecondsLeft();
+  Tick(180);
+  ASSERT_TRUE(GC().WaitForBalls);
+  EXPECT_NEAR(GC().StoreErasedNotice->SecondsLeft(), left - 1, 0.02f);
+
+  Click("TakeAllBallsButton");
+  Tick();
+  EXPECT_EQ(E().TicksPerFrame(), 1) << "Recall ends fast-forward";
+  EXPECT_FALSE(Shown("FastForwardButton"));
+  while (GC().WaitForBalls) {
+    ASSERT_EQ(E().TicksPerFrame(), 1);
+    Tick();
+  }
+
+  // The stand-in video of an unlock, watched from the browser during a fast volley.
+  Tick(10);
+  fire();
+  Click("LevelsButton");
+  Tick();
+  Manager().OpenLockedLevel(0, 2);
+  Tick();
+  Click("LevelLockedMenuWatchButton");
+  ASSERT_LT(TickUntil([&] { return !Ads().OnScreen().empty(); }, 200), 200);
+  int frames = 0;
+  while (!Ads().OnScreen().empty() && frames < 1000) {
+    EXPECT_EQ(E().TicksPerFrame(), 1) << "an advert keeps real time";
+    Tick();
+    ++frames;
+  }
+  EXPECT_GE(frames, 5 * 60) << "the video ran its five seconds, frame for frame";
 }
 
 }  // namespace
