@@ -89,9 +89,6 @@ class AdsService {
   // phone (a rewarded video so closed counts as closed early: onClosed, no reward); the
   // result says whether one did, and the game must then not see the press.
   virtual bool TakeBackPress() { return false; }
-
-  // Whether an advert covers the screen now (the game behind it is not being watched).
-  virtual bool AdvertOnScreen() const { return false; }
 };
 
 }  // namespace bv

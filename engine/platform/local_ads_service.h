@@ -56,7 +56,6 @@ class LocalAdsService final : public AdsService {
   void OnApplicationFocusLost() override { focusLost_ = true; }
   // Closes the topmost advert, in the service's next step as its close button does.
   bool TakeBackPress() override;
-  bool AdvertOnScreen() const override { return !overlays_.empty(); }
 
   const LocalAdsSettings& Settings() const { return settings_; }
 

@@ -59,7 +59,6 @@ class ScriptedAdsService final : public AdsService {
   // Show calls that found a loaded video.
   int VideoShows() const;
   bool VideoOnScreen() const;
-  bool AdvertOnScreen() const override { return VideoOnScreen(); }
   // Ends the load on its way with onLoaded, or with onFailedToLoad(message). Asserts that
   // a load is on its way.
   void FinishVideoLoad(bool loaded, const std::string& message = "No fill");

@@ -86,14 +86,13 @@ void Advertisment::RequestRewardBasedVideo() {
   RewardedVideoAdReady = true;
 }
 
-bool Advertisment::ShowRewardedVideoAds() {
+void Advertisment::ShowRewardedVideoAds() {
   if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) {
     rewardBasedVideo->Show();
     RewardedVideoAdReady = false;
-    return true;
+  } else {
+    LogConsole("Rewarded Video Ads Not Loaded");
   }
-  LogConsole("Rewarded Video Ads Not Loaded");
-  return false;
 }
 
 void Advertisment::RequestInterstitialAds() {

@@ -58,8 +58,7 @@ class Advertisment : public Cloneable<Advertisment, Behaviour> {
   void RequestInterstitialAds();
   void showInterstitialAd();
   void RequestRewardBasedVideo();
-  // True when the video went on screen (it was loaded).
-  bool ShowRewardedVideoAds();
+  void ShowRewardedVideoAds();
 };
 
 }  // namespace bv

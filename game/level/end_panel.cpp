@@ -52,9 +52,9 @@ void EndPanel::Record(bool cleared) {
   if (Text* t = RecordText.Get()) t->text = line;
 }
 
-void EndPanel::OnEnable() {
-  const GameController* gc = Controller.Get();
-  if (!gc) return;
+void EndPanel::Update() {
+  if (shown_) return;
+  shown_ = true;
   Text* status = StatusText.Get();
   const bool cleared = status && status->text == "Clear!";
   if (status) {
@@ -63,11 +63,7 @@ void EndPanel::OnEnable() {
     status->fontSize = cleared ? 88 : 72;
   }
   if (UiImage* band = Band.Get()) band->color = cleared ? kClearColor : kLoseColor;
-  if (!recorded_ || recordedAttempt_ != gc->Attempt()) {
-    recorded_ = true;
-    recordedAttempt_ = gc->Attempt();
-    Record(cleared);
-  }
+  Record(cleared);
   const Text* info = InfoText.Get();
   const bool noInfo = !info || info->text.empty();
   if (UiRect* row = RecordRow.Get()) row->anchoredPosition.y = noInfo ? 270 : 322;

@@ -4,7 +4,6 @@
 // the panel says how many volleys this attempt took and the player's best for the level.
 // The best is kept in the store under "BestVolleys", a JSON object of "stage/level" (both
 // counted from 0) to the fewest volleys of a clear; it is written once per clear.
-#include <cstdint>
 #include <map>
 #include <string>
 
@@ -40,14 +39,12 @@ class EndPanel : public Cloneable<EndPanel, Behaviour> {
   ObjectRef<UiRect> Card;
   float ButtonGap = 130;  // from the centre to each of two buttons
 
-  // The panel is shown by the level's end once its texts are set, so it takes this end's
-  // look and record as it appears; shown again (after the browser) it keeps the record.
-  void OnEnable() override;
+  void Update() override;
+  void OnDisable() override { shown_ = false; }
 
  private:
   void Record(bool cleared);
-  uint32_t recordedAttempt_ = 0;
-  bool recorded_ = false;
+  bool shown_ = false;
 };
 
 }  // namespace bv

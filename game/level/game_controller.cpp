@@ -81,7 +81,11 @@ const GameController::FieldBounds& GameController::Field() {
 
 void GameController::Update() {
   Input& input = GetInput();
-  if (input.KeyWentDown(Key::H)) EraseStore();
+  if (input.KeyWentDown(Key::H))
+    if (auto* prefs = GetScene().GetService<PreferenceStore>()) {
+      prefs->DeleteAll();
+      if (Notice* notice = StoreErasedNotice.Get()) notice->Show();
+    }
 
   if (Paused) {
     isControlling = false;
@@ -125,46 +129,6 @@ void GameController::Update() {
   PopSoundTick = std::clamp(PopSoundTick + DeltaTime(), 0.0f, 2.0f);
 }
 
-struct ErasedKeys {
-  std::vector<PreferenceStore::Entry> entries;
-};
-
-void GameController::EraseStore() {
-  auto* prefs = GetScene().GetService<PreferenceStore>();
-  if (!prefs) return;
-  Notice* notice = StoreErasedNotice.Get();
-  // A second press while the notice is up erases what the game wrote since; Undo gives
-  // back the first press's keys as well, the newer value of a key winning.
-  const bool again = erased_ && notice && notice->GetGameObject().ActiveSelf();
-  auto taken = std::make_shared<ErasedKeys>();
-  if (again) taken->entries = erased_->entries;
-  for (PreferenceStore::Entry& e : prefs->Entries()) {
-    auto same = std::find_if(taken->entries.begin(), taken->entries.end(),
-                             [&](const PreferenceStore::Entry& t) { return t.key == e.key; });
-    if (same != taken->entries.end())
-      *same = std::move(e);
-    else
-      taken->entries.push_back(std::move(e));
-  }
-  erased_ = std::move(taken);
-  prefs->DeleteAll();
-  if (notice) notice->Show();
-}
-
-void GameController::UndoStoreErase() {
-  auto* prefs = GetScene().GetService<PreferenceStore>();
-  if (!prefs || !erased_) return;
-  for (const PreferenceStore::Entry& e : erased_->entries) {
-    switch (e.kind) {
-      case PreferenceStore::Entry::Kind::Int: prefs->SetInt(e.key, e.i); break;
-      case PreferenceStore::Entry::Kind::Float: prefs->SetFloat(e.key, e.f); break;
-      case PreferenceStore::Entry::Kind::String: prefs->SetString(e.key, e.s); break;
-    }
-  }
-  erased_.reset();
-  if (Notice* notice = StoreErasedNotice.Get()) notice->GetGameObject().SetActive(false);
-}
-
 void GameController::FoldShootLine() {
   if (LineRenderer* line = ShootLineRenderer.Get(); line && line->PositionCount() >= 3) {
     line->SetPosition(1, line->GetPosition(0));
@@ -176,8 +140,6 @@ void GameController::Restart() {
   // Every attempt at a level starts from the same physics, whatever was played before it.
   if (auto* physics = GetScene().GetService<PhysicsWorld>()) physics->StartAfresh();
   ResetSettings(true);
-  ended_ = false;
-  ++attempt_;
   isPlayerReady = false;
   PlayerCanClick = false;
   brickDestroyed = false;

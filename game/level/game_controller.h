@@ -81,7 +81,7 @@ class GameController : public Cloneable<GameController, Behaviour> {
   RoutineHandle ShootRoutine;
   float PopSoundTick = 0;
   // Shown when the H key erases the store, so an accidental press is seen before the game
-  // is closed and the progress lost; its Undo button calls UndoStoreErase.
+  // is closed and the progress lost.
   ObjectRef<Notice> StoreErasedNotice;
 
   // The controller of a scene: the one on the main camera's object, else any.
@@ -113,9 +113,6 @@ class GameController : public Cloneable<GameController, Behaviour> {
   void EndAnim() { PlayerCanClick = true; }
   void SetCameraReady() { CameraReady = true; }
   void SetCameraNotReady() { CameraReady = false; }
-  // Writes back every key the last H erased (presses while its notice was up count as one),
-  // and takes the notice down. Does nothing once written back.
-  void UndoStoreErase();
 
   // Aiming and shooting.
   void Control();
@@ -137,12 +134,6 @@ class GameController : public Cloneable<GameController, Behaviour> {
 
   bool CallMethod(std::string_view method) override;
 
-  // The level ended (clear or loss) and waits for Next, Retry or another level: panels
-  // that cover the end panel give it back when they close.
-  bool LevelEnded() const { return ended_; }
-  // Counts the levels prepared, so a presenter can tell this attempt's end from the last.
-  uint32_t Attempt() const { return attempt_; }
-
  private:
   Ball* MakeBall();
   void ShowPanels(const std::vector<ObjectRef<GameObject>>& panels, bool show);
@@ -151,8 +142,6 @@ class GameController : public Cloneable<GameController, Behaviour> {
   void DestroyAllOfType(bool bricks);
   // Points 1 and 2 of the guide line onto its origin: nothing is drawn.
   void FoldShootLine();
-  // The H key: every stored key goes, kept aside for the notice's Undo.
-  void EraseStore();
   // Whether the end panel offers the next level (the clear adds the stage it unlocked).
   bool IsNextLevelOpen() const;
   // What every level end does after its own part: panels, the "End" camera, the save and
@@ -162,9 +151,6 @@ class GameController : public Cloneable<GameController, Behaviour> {
 
   FieldBounds field_;
   uint64_t fieldFrame_ = ~uint64_t{0};  // the frame field_ was read on
-  bool ended_ = false;
-  uint32_t attempt_ = 0;
-  std::shared_ptr<struct ErasedKeys> erased_;  // what H took, for its Undo
 };
 
 }  // namespace bv

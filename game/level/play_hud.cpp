@@ -2,13 +2,11 @@
 
 #include <string>
 
-#include "engine/platform/ads_service.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/systems.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/level/game_controller.h"
-#include "game/ui/menu.h"
 
 namespace bv {
 
@@ -22,18 +20,7 @@ bool PlayHud::VolleyInFlight() const {
 
 void PlayHud::SetSpeed(int speed) {
   speed_ = speed;
-  ApplySpeed(speed);
-}
-
-void PlayHud::ApplySpeed(int ticksPerFrame) {
-  if (auto* app = GetScene().GetService<Application>(); app && app->TicksPerFrame() != ticksPerFrame)
-    app->SetTicksPerFrame(ticksPerFrame);
-}
-
-bool PlayHud::Covered() const {
-  const Scene& scene = GetScene();
-  if (const auto* ads = scene.GetService<AdsService>(); ads && ads->AdvertOnScreen()) return true;
-  return Menu::AnyShown(scene);
+  if (auto* app = GetScene().GetService<Application>()) app->SetTicksPerFrame(speed);
 }
 
 void PlayHud::FastForward() {
@@ -74,15 +61,9 @@ void PlayHud::Update() {
   const bool flying = VolleyInFlight();
   if (Button* recall = RecallButton.Get()) recall->SetInteractable(flying && !gc->TakeAllBallClicked);
 
-  // The chosen speed is the volley's: it ends with the volley or its recall, and while a
-  // panel or an advert covers the field the game runs at the player's pace beneath it.
-  if (!flying || gc->TakeAllBallClicked) {
-    if (speed_ != 1) SetSpeed(1);
-  } else if (speed_ != 1) {
-    ApplySpeed(Covered() ? 1 : speed_);
-  }
   if (!flying) {
     volleySeconds_ = 0;
+    if (speed_ != 1) SetSpeed(1);
   } else if (!gc->Paused) {
     volleySeconds_ += DeltaTime();
   }

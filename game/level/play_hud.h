@@ -35,11 +35,7 @@ class PlayHud : public Cloneable<PlayHud, Behaviour> {
 
  private:
   void SetSpeed(int speed);
-  // What the engine runs per drawn frame, the chosen speed left as it is.
-  void ApplySpeed(int ticksPerFrame);
   bool VolleyInFlight() const;
-  // A panel or an advert over the field.
-  bool Covered() const;
 
   int speed_ = 1;
   float volleySeconds_ = 0;

@@ -26,14 +26,11 @@ void GameController::SomeBallArrived(bool MoveBrickDown) {
     for (size_t i = 0; i < RemainingBricks.Count(); ++i)
       if (Brick* b = RemainingBricks[i].Get()) b->Down(z);
   }
-  // A pause taken while the last balls glided home holds until Resume: the turn's reset
-  // must not lift it under the options panel.
-  const bool paused = Paused;
   ResetSettings();
-  Paused = paused;
 }
 
 void GameController::GameClear() {
+  if (GameObject* m = GameEndMenu.Get()) m->SetActive(true);
   if (GameObject* m = InGameMenu.Get()) m->SetActive(false);
   SetText(GameEndMenuStatusText, "Clear!");
   if (AudioSource* s = GameEndSource.Get()) s->SetClip(GameWinSound);
@@ -64,12 +61,11 @@ void GameController::GameClear() {
   SetText(GameEndMenuInfoText, info);
 
   if (GameObject* b = NextLevelBtn.Get()) b->SetActive(stageUnlocked || IsNextLevelOpen());
-  // Shown once its texts and buttons are this level's, so its first frame says this end.
-  if (GameObject* m = GameEndMenu.Get()) m->SetActive(true);
   EndLevel();
 }
 
 void GameController::GameOver() {
+  if (GameObject* m = GameEndMenu.Get()) m->SetActive(true);
   if (GameObject* m = InGameMenu.Get()) m->SetActive(false);
   Game_Manager* manager = Manager();
   if (!brickDestroyed) {
@@ -88,7 +84,6 @@ void GameController::GameOver() {
   SetText(GameEndMenuStatusText, "Lose!");
 
   if (GameObject* b = NextLevelBtn.Get()) b->SetActive(IsNextLevelOpen());
-  if (GameObject* m = GameEndMenu.Get()) m->SetActive(true);
   EndLevel();
 }
 
@@ -101,7 +96,6 @@ bool GameController::IsNextLevelOpen() const {
 }
 
 void GameController::EndLevel() {
-  ended_ = true;
   ShowPanels(OnPlayingMenu, false);
   ShowPanels(BeforePlayingMenu, true);
   isPlayerReady = false;

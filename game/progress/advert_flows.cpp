@@ -54,13 +54,9 @@ void WatchToUnlock(Game_Manager& manager, Advertisment* ads, const std::shared_p
     // handles, and a listener whose manager is gone does nothing.
     ObjectRef<Game_Manager> self(&manager);
     ObjectRef<Advertisment> adsRef(ads);
-    // Whether this attempt put its video on screen. The closed listener outlives a
-    // cancelled attempt (a video on its way may still close), and must then stay silent
-    // for a video it never showed: the between-level one closed early opens nothing.
-    auto shown = std::make_shared<bool>(false);
     ads->AdsLoadedEvents.RemoveAllListeners();
-    ads->AdsLoadedEvents.AddListener([self, adsRef, shown] {
-      if (Advertisment* a = adsRef.Get()) *shown = a->ShowRewardedVideoAds();
+    ads->AdsLoadedEvents.AddListener([self, adsRef] {
+      if (Advertisment* a = adsRef.Get()) a->ShowRewardedVideoAds();
       if (Game_Manager* m = self.Get()) SetShown(m->AdsLoadingMenu, false);
     });
     ads->AdsFailedToLoadEvents.RemoveAllListeners();
@@ -71,8 +67,7 @@ void WatchToUnlock(Game_Manager& manager, Advertisment* ads, const std::shared_p
       }
     });
     ads->AdsClosedEvents.RemoveAllListeners();
-    ads->AdsClosedEvents.AddListener([self, shown] {
-      if (!*shown) return;
+    ads->AdsClosedEvents.AddListener([self] {
       if (Game_Manager* m = self.Get()) {
         SetShown(m->AdsClosedMenu, true);
         SetShown(m->AdsLoadingMenu, false);

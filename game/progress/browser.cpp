@@ -93,13 +93,7 @@ void Game_Manager::MoveStageList(int MoveCount) {
 void Game_Manager::ExitFromStageMenu() {
   for (const auto& m : AllMenu)
     if (GameObject* g = m.Get()) g->SetActive(false);
-  // A level that ended while the browser was up (or before it opened) still waits for its
-  // Next or Retry: the end panel comes back, not the bar of a level that is over.
-  GameController* controller = GetController();
-  if (GameObject* end = controller && controller->LevelEnded() ? controller->GameEndMenu.Get() : nullptr)
-    end->SetActive(true);
-  else if (GameObject* g = InGameMenu.Get())
-    g->SetActive(true);
+  if (GameObject* g = InGameMenu.Get()) g->SetActive(true);
   if (GameObject* content = StageListContent.Get())
     for (Transform* child : content->GetTransform().Children()) GetScene().Destroy(&child->GetGameObject());
 }

@@ -12,7 +12,6 @@
 #include "engine/physics/layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/prefs/preference_store.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
@@ -258,11 +257,10 @@ void BuildCameraAnimation(GameObject& camera, Vector3 playPos, Quaternion playRo
   animator.BindTrigger("End", "Outro");
 }
 
-// What the H key erased, over everything else of the interface; presses go through it but
-// for its Undo button, which writes back what the key erased.
-Notice& BuildErasedNotice(Scene& scene, Transform& canvas, GameController& gc) {
+// What the H key erased, over everything else of the interface; presses go through it.
+Notice& BuildErasedNotice(Scene& scene, Transform& canvas) {
   GameObject& card = ui::Panel(scene, canvas, "StoreErasedNotice", {0.55f, 0.16f, 0.16f, 0.94f}, false, 24);
-  ui::Pinned(card, {0.5f, 0}, {640, 196}, {0, 112});
+  ui::Pinned(card, {0.5f, 0}, {640, 124}, {0, 112});
   GameObject& title = scene.CreateObject("StoreErasedTitleRow", &card.GetTransform());
   ui::Pinned(title, {0.5f, 0}, {600, 56}, {0, 12});
   ui::Label(scene, title.GetTransform(), "StoreErasedTitle", "Saved progress erased", 36);
@@ -270,9 +268,6 @@ Notice& BuildErasedNotice(Scene& scene, Transform& canvas, GameController& gc) {
   ui::Pinned(line, {0.5f, 0}, {600, 44}, {0, 68});
   ui::Label(scene, line.GetTransform(), "StoreErasedText", "It is saved again when the next level starts", 26,
             {1, 0.88f, 0.85f, 1});
-  Button& undo = ui::MakeButton(scene, card.GetTransform(), "StoreErasedUndoButton", "Undo", ui::kButton, 30);
-  ui::Pinned(undo.GetGameObject(), {0.5f, 0}, {200, 60}, {0, 122});
-  undo.onClick.Bind(&gc, [](GameController& c) { c.UndoStoreErase(); });
   Notice& notice = card.AddComponent<Notice>();
   notice.Seconds = 4;
   card.SetActive(false);
@@ -411,6 +406,7 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   tune.SetClip(Sound(content, "music.wav"));
   tune.loop = true;
   tune.playOnAwake = true;
+  if (tune.Clip()) tune.Play();
 
   gc.GameWinSound = Sound(content, "clear.wav");
   gc.GameOverSound = Sound(content, "lose.wav");
@@ -469,16 +465,9 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   ui.end->SetActive(false);
   ui.onPlaying->SetActive(false);
   BuildAdvertPanels(scene, *ui.canvas, manager, gc, LoadGameSettings(content.settingsFile));
-  gc.StoreErasedNotice = &BuildErasedNotice(scene, *ui.canvas, gc);
+  gc.StoreErasedNotice = &BuildErasedNotice(scene, *ui.canvas);
   BindClickSounds(scene, iface, manager);
   CollectHiddenSources(*ui.canvas, manager);
-  // Every source starts at the stored volume and only then does the music start: the
-  // settings' own start steps come a frame later, after the loop's first moments.
-  const auto* prefs = scene.GetService<PreferenceStore>();
-  const float volume = prefs && prefs->HasKey("Volume") ? prefs->GetFloat("Volume") : 1.0f;
-  for (GameObject* g : scene.Objects())
-    for (AudioSource* s : g->GetComponents<AudioSource>()) s->SetVolume(volume);
-  if (tune.Clip()) tune.Play();
 }
 
 }  // namespace bv

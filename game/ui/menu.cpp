@@ -36,12 +36,6 @@ bool Menu::TakesEscape(const Scene& scene) {
   return false;
 }
 
-bool Menu::AnyShown(const Scene& scene) {
-  for (const GameObject* g : scene.Objects())
-    if (g && g->GetComponent<Menu>() && g->ActiveInHierarchy()) return true;
-  return false;
-}
-
 Routine Menu::HideMenu() {
   if (Button* close = CloseButton.Get()) close->onClick.Invoke();
   co_await EndOfFrame();

@@ -30,8 +30,6 @@ class Menu : public Cloneable<Menu, Behaviour> {
   // this Escape has closed it already (panels and the level controller each read the key
   // in their own frame step, in either order). The back button then only closes panels.
   static bool TakesEscape(const Scene& scene);
-  // Whether any panel is shown.
-  static bool AnyShown(const Scene& scene);
 
  private:
   Routine HideMenu();

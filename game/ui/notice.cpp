@@ -1,8 +1,6 @@
 #include "game/ui/notice.h"
 
 #include "engine/scene/game_object.h"
-#include "engine/scene/scene.h"
-#include "engine/scene/systems.h"
 
 namespace bv {
 
@@ -12,9 +10,7 @@ void Notice::Show() {
 }
 
 void Notice::Update() {
-  // A notice keeps the player's time: under fast-forward a drawn frame runs several ticks.
-  const auto* app = GetScene().GetService<Application>();
-  left_ -= DeltaTime() / static_cast<float>(app ? app->TicksPerFrame() : 1);
+  left_ -= DeltaTime();
   if (left_ <= 0) GetGameObject().SetActive(false);
 }
 

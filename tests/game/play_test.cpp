@@ -340,34 +340,5 @@ TEST_F(Play, AClearKeepsTheBestVolleysAndTheEndPanelShowsThem) {
   }
 }
 
-// The end panel appears with this level's outcome: after a clear of one level, a loss on
-// the next reads as a loss with no best from its first drawn frame.
-TEST_F(Play, TheEndPanelShowsThisLevelsOutcomeFromItsFirstFrame) {
-  SaveMap("clear.png", DrawMap({"R..", "5..", ".R.", "...", "...", "...", "...", "...", "..."}, kLegend));
-  SaveMap("lose.png", DrawMap({"R..", "9..", "...", "...", "...", "...", "...", "...", "RRR"}, kLegend));
-  WriteCatalogue(OneStage({"clear.png", "lose.png"}, ",\"DamageMin\":4"));
-  Launch();
-  auto record = [&] { return S().Find("EndRecordText")->GetComponent<Text>()->text; };
-  const Text& status = *GC().GameEndMenuStatusText;
-  StartLevel();
-  AimAndFire(GC().RemainingBricks[0]->GetTransform().Position());
-  TickUntil([&] { return GC().GameEndMenu->ActiveSelf(); }, 600);
-  EXPECT_EQ(record(), "Volleys: 1    Best: 1");
-  EXPECT_TRUE(status.bold);
-  EXPECT_GT(status.color.g, status.color.r);
-  Tick(30);
-  ClickElement(app->GetEngine(), "NextLevelButton");
-  StartLevel();
-  ASSERT_EQ(GC().CurrentLevel, 1);
-  AimAndFire(Vector3(0, 0.5f, 8));
-  GC().TakeAllBalls();
-  TickUntil([&] { return GC().GameEndMenu->ActiveSelf(); }, 60);
-  ASSERT_EQ(status.text, "Lose!");
-  EXPECT_EQ(record(), "Volleys: 1    Best: -");
-  EXPECT_FALSE(status.bold);
-  EXPECT_GT(status.color.r, status.color.g);
-  EXPECT_EQ(S().Find("RestartButton")->GetComponent<UiRect>()->anchoredPosition.x, 0) << "Retry alone, centred";
-}
-
 }  // namespace
 }  // namespace bv::test
