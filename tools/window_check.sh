@@ -3,11 +3,18 @@
 # manager and under openbox. For each, three starts in a row on one data folder: every start
 # opens at the same place as the last, with the whole window, frame included, on the
 # screen. Then F11: the game fills the screen (its pixels drawn, not an empty window) and a
-# second F11 gives the window back where it was.
-#   tools/window_check.sh [path/to/brickvolley]
+# second F11 gives the window back where it was. About 15 s.
+#
+#   tools/window_check.sh [GAME]      GAME: the game to check (default build/app/brickvolley)
+#   tools/window_check.sh --help, -h  this text
+#
 # Exits 0 when every check holds, 1 when one fails, 77 when a tool it needs is missing
-# (Xvfb, openbox, xdotool, xwininfo and xprop from x11-utils, xwd from x11-apps, python3).
+# (Xvfb, openbox, xdotool, xwininfo and xprop from x11-utils, xwd from x11-apps, python3;
+# tools/install-deps.sh installs them).
 set -uo pipefail
+case "${1:-}" in
+  -h | --help) sed -n '2,/^set /{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;;
+esac
 cd "$(dirname "$0")/.."
 game=${1:-build/app/brickvolley}
 for tool in Xvfb openbox xdotool xwininfo xprop xwd python3; do
@@ -47,8 +54,8 @@ EOF
 # The game's window: "x y width height" of its inside, and its frame "left right top bottom".
 inside() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'; }
 frame() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',' ; }
-find_window() {
-  for _ in $(seq 40); do
+find_window() {  # up to 20 s: a loaded machine starts the game slowly
+  for _ in $(seq 200); do
     local id
     id=$(xdotool search --onlyvisible --name "Brick Volley" 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return; }
@@ -56,8 +63,23 @@ find_window() {
   done
 }
 start_game() {  # data folder; the game runs until stop_game (or a minute, at the most)
-  ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy timeout -s TERM 60 "$game" --data-dir "$1" >"$work/game.log" 2>&1 &
-  game_pid=$!
+  # On a heavily loaded machine the game's connection to the server now and then fails at
+  # once ("x11 not available"): that start is made again, a second later, up to nine times.
+  for try in $(seq 10); do
+    [ "$try" -gt 1 ] && sleep 1
+    SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy timeout -s TERM 60 "$game" --data-dir "$1" >"$work/game.log" 2>&1 &
+    game_pid=$!
+    sleep 0.5
+    kill -0 "$game_pid" 2>/dev/null || ! grep -q "no display" "$work/game.log" && return
+    wait "$game_pid"
+    echo "window check: the game found no display ($(tail -n 2 "$work/game.log" | tr "\n" " ")); starting it again"
+  done
+}
+no_window_why() {
+  if kill -0 "$game_pid" 2>/dev/null; then echo "the game runs"; else echo "the game ended"; fi
+  tail -n 3 "$work/game.log" | tr '\n' ' '
+  xprop -root >/dev/null 2>&1 && echo "; the server answers" || echo "; the server does not answer"
+  tail -n 3 "$work"/xvfb-*.log | tr '\n' ' '
 }
 stop_game() {  # as closing the window does: the game keeps its place on the way out
   kill -TERM "$game_pid" 2>/dev/null
@@ -83,21 +105,23 @@ export DISPLAY=:$display
 unset SDL_VIDEODRIVER
 
 for wm in none openbox; do
-  Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb-$wm.log" 2>&1 &
   xvfb=$!
   pids+=("$xvfb")
-  for _ in $(seq 50); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+  # A loaded machine may take a while to start the server and the manager: up to 30 s each.
+  for _ in $(seq 300); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+  xprop -root >/dev/null 2>&1 || { fail "$wm: Xvfb did not start"; continue; }
   if [ "$wm" = openbox ]; then
     openbox >/dev/null 2>&1 &
     pids+=("$!")
-    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+    for _ in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
   fi
   data="$work/$wm"
   first=""
   for start in 1 2 3; do
     start_game "$data"
     id=$(find_window)
-    [ -z "$id" ] && { fail "$wm start $start: no window"; stop_game; continue; }
+    [ -z "$id" ] && { fail "$wm start $start: no window ($(no_window_why))"; stop_game; continue; }
     settle "$id"
     read -r x y w h <<<"$(inside "$id")"
     read -r fl fr ft fb <<<"$(frame "$id")"
@@ -114,7 +138,7 @@ for wm in none openbox; do
   start_game "$data"
   id=$(find_window)
   if [ -z "$id" ]; then
-    fail "$wm fullscreen: no window"
+    fail "$wm fullscreen: no window ($(no_window_why))"
   else
     settle "$id"
     before=$(inside "$id")
