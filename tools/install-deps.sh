@@ -15,6 +15,7 @@ packages=(
   libopenal-dev libspng-dev libbox2d-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl1 xvfb
+  openbox xdotool x11-utils x11-apps
   glslang-tools
   lintian  # the Debian package check
 )

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/app/window_mode.h"
@@ -47,6 +48,7 @@ class WindowInput final : public InputFeeder, public WindowMode {
   bool closeRequested = false;
 
   void Pump() {
+    Settle();
     UpdateScale();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
@@ -73,35 +75,65 @@ class WindowInput final : public InputFeeder, public WindowMode {
   int DrawableWidth() const { return drawW_; }
   int DrawableHeight() const { return drawH_; }
 
-  // The window's last place while not fullscreen, and whether it is fullscreen now.
+  // The window's last place while not fullscreen, whether it is fullscreen now, and the
+  // window manager's frame and landing offset as this run found them.
   WindowPlacement Placement() {
-    const bool fullscreen = (SDL_GetWindowFlags(window_.Handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (!fullscreen) NoteWindowedPlace();
-    return {windowed_, fullscreen};
+    if (!IsFullscreen()) NoteWindowedPlace();
+    WindowPlacement p{windowed_, IsFullscreen()};
+    if (settled_) {
+      p.frame = frame_;
+      p.landX = landX_;
+      p.landY = landY_;
+    }
+    return p;
+  }
+
+  // Where the window was asked to open: settled once the window manager has framed it.
+  void Plan(const std::optional<WindowPlacement>& planned, int askedX, int askedY) {
+    planned_ = planned;
+    askedX_ = askedX;
+    askedY_ = askedY;
   }
 
   void NoteWindowedPlace() {
     SDL_Window* w = window_.Handle();
-    if (SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+    if (IsFullscreen() || (SDL_GetWindowFlags(w) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) return;
     SDL_GetWindowPosition(w, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(w, &windowed_.width, &windowed_.height);
   }
 
-  bool IsFullscreen() const override { return (SDL_GetWindowFlags(window_.Handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+  bool IsFullscreen() const override {
+    return plainFullscreen_ || (SDL_GetWindowFlags(window_.Handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  }
   void SetFullscreen(bool on) override {
     if (on != IsFullscreen()) ToggleFullscreen();
   }
 
   void ToggleFullscreen() {
     SDL_Window* w = window_.Handle();
-    const bool fullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (!fullscreen) {
+    if (!IsFullscreen()) {
       NoteWindowedPlace();
-      SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      if (!UsesPlainFullscreen()) {
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+      }
+      // No window manager acts on a fullscreen request on X11 (SDL then believes the window
+      // fills the screen and draws the game off it): the window itself covers the display.
+      SDL_Rect r;
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &r) != 0) return;
+      plainFullscreen_ = true;
+      SDL_SetWindowBordered(w, SDL_FALSE);
+      SDL_SetWindowPosition(w, r.x, r.y);
+      SDL_SetWindowSize(w, r.w, r.h);
       return;
     }
     // Back to the window it was; not every window manager restores it by itself.
-    SDL_SetWindowFullscreen(w, 0);
+    if (plainFullscreen_) {
+      plainFullscreen_ = false;
+      SDL_SetWindowBordered(w, SDL_TRUE);
+    } else {
+      SDL_SetWindowFullscreen(w, 0);
+    }
     if (windowed_.width > 0 && windowed_.height > 0) {
       SDL_SetWindowSize(w, windowed_.width, windowed_.height);
       SDL_SetWindowPosition(w, windowed_.x, windowed_.y);
@@ -109,6 +141,45 @@ class WindowInput final : public InputFeeder, public WindowMode {
   }
 
  private:
+  // How long a new window waits for its manager's frame before taking it that there is none.
+  static constexpr Uint32 kSettleMs = 400, kLateFrameMs = 5000;
+
+  bool UsesPlainFullscreen() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return settled_ && !framed_ && driver && std::string(driver) == "x11";
+  }
+
+  // A window manager puts a new window's frame where the window was asked to go, so its
+  // inside lands lower and to the right of it; and the frame may reach past the screen's
+  // edge. Once the frame is known (or long enough has passed to say there is none) the
+  // inside is moved to the planned place, frame and all on the screen, and the offset is
+  // kept so the next start asks right from its first frame.
+  void Settle() {
+    const Uint32 age = SDL_GetTicks() - createdAt_;
+    // A busy manager may frame the window after the wait: its frame still counts then.
+    if (settled_ && (framed_ || age > kLateFrameMs)) return;
+    SDL_Window* w = window_.Handle();
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool known = SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 &&
+                       (top != 0 || left != 0 || bottom != 0 || right != 0);
+    if (!known && (settled_ || age < kSettleMs)) return;
+    const bool late = settled_;
+    settled_ = true;
+    framed_ = known;
+    frame_ = known ? FrameExtents{left, top, right, bottom} : FrameExtents{0, 0, 0, 0};
+    if (!planned_ || (late && IsFullscreen())) return;
+    ScreenArea actual;
+    SDL_GetWindowPosition(w, &actual.x, &actual.y);
+    SDL_GetWindowSize(w, &actual.width, &actual.height);
+    const WindowPlacement s = SettlePlacement(UsableDisplayAreas(), *planned_, askedX_, askedY_, actual, frame_);
+    landX_ = s.landX;
+    landY_ = s.landY;
+    if (s.area.width != actual.width || s.area.height != actual.height) SDL_SetWindowSize(w, s.area.width, s.area.height);
+    if (s.area.x != actual.x || s.area.y != actual.y) SDL_SetWindowPosition(w, s.area.x, s.area.y);
+    windowed_ = s.area;
+    if (planned_->fullscreen && !late) ToggleFullscreen();
+  }
+
   struct Pending {
     enum Kind { Down, Move, Up, KeyPress } kind;
     PointerPosition at;
@@ -193,6 +264,12 @@ class WindowInput final : public InputFeeder, public WindowMode {
   int drawW_ = 1, drawH_ = 1;
   float scaleX_ = 1, scaleY_ = 1;
   ScreenArea windowed_;
+  std::optional<WindowPlacement> planned_;
+  int askedX_ = 0, askedY_ = 0;
+  Uint32 createdAt_ = SDL_GetTicks();
+  bool settled_ = false, framed_ = false, plainFullscreen_ = false;
+  FrameExtents frame_{0, 0, 0, 0};
+  int landX_ = 0, landY_ = 0;
 };
 
 void SetIcon(SDL_Window* window, const std::string& path) {
@@ -299,11 +376,9 @@ int RunWindowed(Engine& engine, const WindowOptions& o) {
   GlWindowOptions wo;
   wo.width = o.placement ? o.placement->area.width : o.width;
   wo.height = o.placement ? o.placement->area.height : o.height;
-  if (o.placement) {
-    wo.x = o.placement->area.x;
-    wo.y = o.placement->area.y;
-    wo.fullscreen = o.placement->fullscreen;
-  }
+  // Fullscreen comes once the window is framed: how to go fullscreen depends on whether a
+  // window manager is there to do it.
+  if (o.placement) std::tie(wo.x, wo.y) = AskedPoint(*o.placement);
   wo.title = o.title;
   wo.visible = o.screenshotPath.empty();
   wo.resizable = true;
@@ -329,6 +404,7 @@ int RunWindowed(Engine& engine, const WindowOptions& o) {
 #endif
   // On the heap: in a browser the run outlives this call's stack frame.
   auto input = std::make_unique<WindowInput>(engine, *window, o);
+  input->Plan(o.placement, wo.x.value_or(0), wo.y.value_or(0));
   input->NoteWindowedPlace();
   engine.SetInputFeeder(input.get());
   engine.GetScene().SetService<WindowMode>(input.get());

@@ -94,5 +94,71 @@ TEST(WindowPlacement, ASettingsFileThatCannotBeReadIsNeverReplaced) {
   fs::remove(file);
 }
 
+// A window manager that puts a new window's frame where the window was asked to go (as
+// openbox does): the inside lands the frame's left and top further on. Start after start,
+// on a 1920x1080 screen, the whole frame stays on the screen and the window opens where the
+// last one closed, with no creep.
+TEST(WindowPlacement, UnderAManagerThatPlacesTheFrameTheWindowNeitherCreepsNorLeavesTheScreen) {
+  const std::vector<ScreenArea> screen = {{0, 0, 1920, 1080}};
+  struct Manager {
+    const char* name;
+    FrameExtents frame;
+    bool placesFrame;  // else the inside goes where asked
+  } managers[] = {
+      {"frame at the asked point", {1, 20, 1, 5}, true},
+      {"inside at the asked point", {1, 20, 1, 5}, false},
+      {"no manager", {0, 0, 0, 0}, false},
+  };
+  for (const Manager& m : managers) {
+    SCOPED_TRACE(m.name);
+    std::optional<WindowPlacement> saved;
+    std::vector<ScreenArea> places;
+    for (int start = 0; start < 4; ++start) {
+      const WindowPlacement planned = PlaceWindow(screen, saved, std::nullopt);
+      const auto [askX, askY] = AskedPoint(planned);
+      const int landX = m.placesFrame ? m.frame.left : 0, landY = m.placesFrame ? m.frame.top : 0;
+      const ScreenArea landed{askX + landX, askY + landY, planned.area.width, planned.area.height};
+      const WindowPlacement settled = SettlePlacement(screen, planned, askX, askY, landed, m.frame);
+      const ScreenArea& a = settled.area;
+      EXPECT_GE(a.x - m.frame.left, 0) << "start " << start;
+      EXPECT_GE(a.y - m.frame.top, 0) << "start " << start;
+      EXPECT_LE(a.x + a.width + m.frame.right, 1920) << "start " << start;
+      EXPECT_LE(a.y + a.height + m.frame.bottom, 1080) << "start " << start << ": the bottom on the screen";
+      if (start > 0) {
+        EXPECT_EQ(landed, a) << "start " << start << ": asked right at once, nothing to move";
+      }
+      places.push_back(a);
+      saved = settled;  // as written at the end of the run, the window not moved meanwhile
+    }
+    for (const ScreenArea& p : places) EXPECT_EQ(p, places.front()) << "every start at the same place";
+    EXPECT_EQ(places.front().height, 1040) << "the largest 9:16 window with room for the frame";
+  }
+}
+
+// A place the player left the window at, half off the screen or under a frame too tall
+// for it, is brought back whole; the frame and landing offset survive the settings file.
+TEST(WindowPlacement, ASavedPlaceKeepsItsWholeFrameOnItsDisplay) {
+  const FrameExtents f{4, 30, 4, 8};
+  EXPECT_EQ(KeepFrameOn({-100, -50, 500, 900}, f, kFullHd), (ScreenArea{4, 30, 500, 900}));
+  EXPECT_EQ(KeepFrameOn({1700, 600, 500, 900}, f, kFullHd), (ScreenArea{1416, 132, 500, 900}));
+  EXPECT_EQ(KeepFrameOn({100, 100, 500, 1100}, f, kFullHd), (ScreenArea{100, 30, 500, 1002})) << "shrunk to fit";
+  EXPECT_EQ(PlaceWindow({kFullHd}, WindowPlacement{{10, 5, 450, 800}, false, f, 4, 30}, std::nullopt).area,
+            (ScreenArea{10, 30, 450, 800}));
+
+  const fs::path file = fs::temp_directory_path() / ("bv_frame_" + std::to_string(::getpid()) + ".conf");
+  SettingsFile s = SettingsFile::Load(file);
+  const WindowPlacement p{{12, 34, 450, 800}, true, f, 4, 30};
+  WritePlacement(s, p);
+  ASSERT_TRUE(s.Save());
+  EXPECT_EQ(ReadPlacement(SettingsFile::Load(file)), p);
+  // A last run's file without the frame lines: the allowance, landing where asked.
+  std::ofstream(file) << "window-x = 12\nwindow-y = 34\nwindow-width = 450\nwindow-height = 800\nwindow-frame-top = -3\n";
+  const auto old = ReadPlacement(SettingsFile::Load(file));
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->frame, FrameExtents{});
+  EXPECT_EQ(old->landX, 0);
+  fs::remove(file);
+}
+
 }  // namespace
 }  // namespace bv
