@@ -3,6 +3,7 @@
 #include "game/level/game_controller.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "engine/anim/animator.h"
@@ -89,7 +90,15 @@ void GameController::Update() {
   Input& input = GetInput();
   if (input.KeyWentDown(Key::H))
     if (auto* prefs = GetScene().GetService<PreferenceStore>()) {
-      erased_ = std::make_shared<ErasedStore>(ErasedStore{prefs->Entries()});
+      // Pressed again while the notice still offers the Undo: the Undo gives back the first
+      // press's keys too, with what was written since over them.
+      std::map<std::string, PreferenceStore::Entry> keep;
+      if (erased_)
+        for (const PreferenceStore::Entry& e : erased_->entries) keep[e.key] = e;
+      for (PreferenceStore::Entry& e : prefs->Entries()) keep[e.key] = std::move(e);
+      auto taken = std::make_shared<ErasedStore>();
+      for (auto& [key, e] : keep) taken->entries.push_back(std::move(e));
+      erased_ = std::move(taken);
       prefs->DeleteAll();
       if (Notice* notice = StoreErasedNotice.Get()) notice->Show();
     }

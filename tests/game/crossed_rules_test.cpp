@@ -560,6 +560,13 @@ TEST_F(CrossedRules, TheEraseNoticesUndoWritesBackExactlyWhatWasErased) {
   // Play goes on: the volley still flies and the level still saves.
   AimAndFire({0, 0.5f, 6});
   EXPECT_TRUE(GC().WaitForBalls);
+  // Pressed twice while the notice is up, the Undo still gives back the first press's keys.
+  PressKey(Key::H);
+  Tick(30);
+  PressKey(Key::H);
+  Tick(30);
+  Click("StoreErasedUndoButton");
+  EXPECT_EQ(prefs->Entries(), before);
   // Once the notice is gone, the Undo it offered is gone too.
   PressKey(Key::H);
   Tick(60 * 5);
