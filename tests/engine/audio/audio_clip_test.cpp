@@ -88,16 +88,22 @@ TEST_F(WavFiles, ConvertsEveryFormatTo16BitKeepingRateAndLayout) {
       // Wider integers keep their top 16 bits.
       {"s24_mono.wav", WavBytes(1, 1, 8000, 24, {0x00, 0x00, 0x40, 0xff, 0xff, 0xbf}), 1, {16384, -16385}},
       {"s32_stereo.wav", WavBytes(1, 2, 8000, 32, Bytes<int32_t>({1 << 30, -(1 << 30)})), 2, {16384, -16384}},
+      // Cut inside its data: the whole frames that are there, and no more.
+      {"s16_cut.wav", WavBytes(1, 1, 8000, 16, Bytes<int16_t>({7, -7, 9})).substr(0, 44 + 5), 1, {7, -7}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     auto clip = AudioClip::LoadWav(Write(c.file, c.bytes));
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->Channels(), c.channels);
+    // The length is known before the samples are decoded, and the decoding works from what
+    // was read at load, not from the file as it is now.
+    EXPECT_EQ(clip->FrameCount() * static_cast<size_t>(c.channels), c.expected.size());
+    Write(c.file, "overwritten since");
     ASSERT_EQ(clip->Samples().size(), c.expected.size());
     for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_NEAR(clip->Samples()[i], c.expected[i], 2) << i;
   }
-  auto stereo = AudioClip::LoadWav((dir_ / "s16_stereo.wav").string());
+  auto stereo = AudioClip::LoadWav(Write("s16_stereo.wav", cases[1].bytes));
   EXPECT_EQ(stereo->SampleRate(), 44100);
   EXPECT_EQ(stereo->FrameCount(), 2u);
   EXPECT_EQ(stereo->Name(), "s16_stereo");
