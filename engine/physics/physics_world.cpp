@@ -595,7 +595,9 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     uint32_t bestSerial = 0;
     for (Slot& s : slots) {
       if (!s.collider || !(layerMask & LayerBit(s.collider->Layer()))) continue;
-      auto entry = detail::IntersectRay(ShapeOf(s), origin, dir, maxDistance);
+      ShapeOf(s);
+      if (!s.shape.hasBounds) detail::SetBounds(s.shape);
+      auto entry = detail::IntersectRay(s.shape, origin, dir, maxDistance);
       if (!entry) continue;
       if (best && (entry->distance > best->distance || (entry->distance == best->distance && s.serial > bestSerial)))
         continue;

@@ -72,7 +72,41 @@ std::optional<RayEntry> IntersectSphere(const WorldShape& s, Vector3 origin, Vec
   return RayEntry{t, normal};
 }
 
+// Far more than the exact tests' rounding, far less than anything a player could see.
+constexpr float kBoundsMargin = 1e-3f;
+
+// Whether the segment from `origin` along `direction` for maxDistance meets the bounds.
+bool MayHit(const WorldShape& s, Vector3 origin, Vector3 direction, float maxDistance) {
+  float enter = 0, exit = maxDistance;
+  for (int i = 0; i < 3; ++i) {
+    const float o = Coord(origin, i), d = Coord(direction, i), lo = Coord(s.boundsMin, i), hi = Coord(s.boundsMax, i);
+    if (d == 0) {
+      if (o < lo || o > hi) return false;
+      continue;
+    }
+    float t1 = (lo - o) / d, t2 = (hi - o) / d;
+    if (t1 > t2) std::swap(t1, t2);
+    enter = std::max(enter, t1);
+    exit = std::min(exit, t2);
+    if (enter > exit) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void SetBounds(WorldShape& s) {
+  Vector3 extent(s.radius, s.radius, s.radius);  // of the volume along each world axis
+  if (!s.sphere) {
+    extent = Vector3::Zero();
+    for (int i = 0; i < 3; ++i) extent += Abs(s.rotation * Axis(i, 1)) * Coord(s.half, i);
+  }
+  const float pad = kBoundsMargin * (1 + std::max({extent.x, extent.y, extent.z}));
+  const Vector3 e = extent + Vector3(pad, pad, pad);
+  s.boundsMin = s.center - e;
+  s.boundsMax = s.center + e;
+  s.hasBounds = true;
+}
 
 bool Footprint::IsDegenerate() const {
   return circle ? radius < kMinBodyExtent : std::min(halfX, halfY) < kMinBodyExtent;
@@ -107,6 +141,7 @@ WorldShape ComputeWorldShape(const Collider& collider, const ShapeParams& params
 }
 
 std::optional<RayEntry> IntersectRay(const WorldShape& shape, Vector3 origin, Vector3 direction, float maxDistance) {
+  if (shape.hasBounds && !MayHit(shape, origin, direction, maxDistance)) return std::nullopt;
   return shape.sphere ? IntersectSphere(shape, origin, direction, maxDistance)
                       : IntersectBox(shape, origin, direction, maxDistance);
 }

@@ -50,7 +50,13 @@ struct WorldShape {
   Vector3 position;     // the object's world position: the body's origin
   float yaw = 0;        // degrees about world y; positive turns +z towards +x
   Footprint footprint;
+  // An axis-aligned box around the volume, a little larger than it: a ray that misses it
+  // misses the volume, and is told so without the exact test. Worked out for ray casts
+  // only (SetBounds), since the step does not need it.
+  bool hasBounds = false;
+  Vector3 boundsMin, boundsMax;
 };
+void SetBounds(WorldShape& shape);
 WorldShape ComputeWorldShape(const Collider& collider, const ShapeParams& params);
 
 struct RayEntry {

@@ -241,6 +241,36 @@ TEST_F(SceneTest, AKeptChildComponentIsLookedForAgainOnceGoneHiddenOrMovedAway) 
   EXPECT_EQ(keeper.label.Get(keeper), nullptr) << "destroyed";
 }
 
+TEST_F(SceneTest, AKeptFindGivesWhatFindGivesThroughEveryKindOfChange) {
+  KeptFind kept("notice");
+  GameObject& tmpl = scene.CreateTemplate("notice");
+  auto agrees = [&](const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_EQ(kept.Get(scene), scene.Find("notice"));
+  };
+  agrees("nothing of the name; a template is never found");
+  GameObject& first = scene.CreateObject("notice");
+  agrees("created");
+  first.SetActive(false);
+  agrees("hidden");
+  GameObject& copy = scene.Instantiate(tmpl);
+  agrees("a copy of a template");
+  GameObject& other = scene.CreateObject("other");
+  other.SetName("notice");
+  agrees("renamed to the name");
+  first.SetActive(true);
+  agrees("shown again: the first made comes first");
+  first.SetName("gone");
+  agrees("renamed away");
+  scene.Destroy(&copy);
+  scene.FlushDestroys();
+  agrees("destroyed");
+  other.GetTransform().SetParent(&first.GetTransform());
+  first.SetActive(false);
+  agrees("its parent hidden");
+  EXPECT_EQ(kept.Get(scene), nullptr);
+}
+
 TEST_F(SceneTest, TemplatesAreDeepCopiedWithFieldsAndNeverFound) {
   GameObject& tmpl = scene.CreateTemplate("brick");
   tmpl.SetTag("Bricks");

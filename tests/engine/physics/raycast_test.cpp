@@ -1,6 +1,8 @@
 // Ray casts over the colliders' 3D volumes, as the aim's camera ray and guide line use them.
 #include <cmath>
+#include <random>
 
+#include "engine/physics/world_shape.h"
 #include "tests/engine/physics/physics_fixture.h"
 
 namespace bv::test {
@@ -89,6 +91,54 @@ TEST_F(RaycastTest, RotatedBoxUnderAScaledParent) {
   ASSERT_TRUE(turned);
   ExpectNear(turned->normal, n);
   EXPECT_NEAR(turned->distance, 10 - 1, 1e-4f);  // half of size 1 times the parent's scale 2
+}
+
+// A ray cast first asks a box around the volume; that box must never turn away a ray the
+// exact test would let hit. Rays grazing the corners and edges of turned, scaled, thin and
+// round volumes give the same answers, to the bit, with the box asked and without.
+TEST_F(RaycastTest, TheBoundsNeverTurnAwayARayTheVolumeTakes) {
+  GameObject& parent = scene.CreateObject("Parent");
+  parent.GetTransform().SetLocalScale({1.5f, 1, 0.75f});
+  std::vector<GameObject*> objects = {&Box("Turned", {2, 0.5f, 3}, {1, 1, 2}, &parent.GetTransform()),
+                                      &Box("Thin", {-4, 0.5f, 1}, {6, 1, 0.01f}), &Box("Big", {30, 0, -20}, {40, 2, 40})};
+  objects[0]->GetTransform().SetLocalRotation(Quaternion::Euler(20, 37, -11));
+  objects[1]->GetTransform().SetLocalRotation(Quaternion::Euler(0, 71, 0));
+  GameObject& round = scene.CreateObject("Round");
+  round.GetTransform().SetPosition({-2, 0.5f, -6});
+  round.AddComponent<SphereCollider>().SetRadius(0.4f);
+  objects.push_back(&round);
+
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  int hits = 0;
+  for (GameObject* g : objects) {
+    SCOPED_TRACE(g->Name());
+    const Collider& c = *g->GetComponent<Collider>();
+    detail::WorldShape exact = detail::ComputeWorldShape(c, detail::ParamsOf(c));
+    detail::WorldShape bounded = exact;
+    detail::SetBounds(bounded);
+    const Vector3 reach = exact.sphere ? Vector3(exact.radius, exact.radius, exact.radius) : exact.half;
+    for (int i = 0; i < 4000; ++i) {
+      // Aimed at a point near the surface: each local coordinate pushed to its face about
+      // half the time, so corners and edges come up often.
+      Vector3 local(unit(random), unit(random), unit(random));
+      for (float* v : {&local.x, &local.y, &local.z})
+        if (unit(random) > 0) *v = std::copysign(1.0f + 1e-5f * unit(random), *v);
+      if (exact.sphere) local = local.Normalized() * (1 + 1e-5f * unit(random));
+      const Vector3 target = exact.center + exact.rotation * Scale(local, reach);
+      const Vector3 from = target + Vector3(unit(random), unit(random) * 0.2f, unit(random)).Normalized() * 50;
+      const Vector3 dir = (target - from).Normalized();
+      const float maxDistance = unit(random) > -0.5f ? kInfinity : 50 + unit(random) * 0.01f;
+      auto a = detail::IntersectRay(exact, from, dir, maxDistance);
+      auto b = detail::IntersectRay(bounded, from, dir, maxDistance);
+      ASSERT_EQ(a.has_value(), b.has_value()) << i;
+      if (!a) continue;
+      ++hits;
+      EXPECT_EQ(a->distance, b->distance);
+      EXPECT_EQ(a->normal, b->normal);
+    }
+  }
+  EXPECT_GT(hits, 4000) << "the rays should meet their volumes about half the time";
 }
 
 TEST_F(RaycastTest, IgnoredLayerAndSwitchedOffCollidersAreSkipped) {
