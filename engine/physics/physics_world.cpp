@@ -82,8 +82,12 @@ float WrapRadians(float a) {
   return a;
 }
 
-// Box2D's angle for a yaw about world y: +z towards +x is clockwise in Box2D's (x, y=z).
-float BodyAngle(const detail::WorldShape& s) { return -s.yaw * kDegToRad; }
+// A centred circle is the same shape at any angle.
+bool TurnsAlike(const detail::Footprint& f) { return f.circle && f.offsetX == 0 && f.offsetY == 0; }
+
+// Box2D's angle for a yaw about world y: +z towards +x is clockwise in Box2D's (x, y=z). A
+// centred circle's body keeps angle 0, so Box2D never works out a sine and cosine for it.
+float BodyAngle(const detail::WorldShape& s) { return TurnsAlike(s.footprint) ? 0 : -s.yaw * kDegToRad; }
 b2Vec2 BodyPosition(const detail::WorldShape& s) { return {s.position.x, s.position.z}; }
 
 enum class ContactEvent { Begin, Stay, End };
@@ -293,10 +297,9 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
       s.body->SetAngularVelocity(turn / kTickSeconds);
       return;
     }
-    // A centred circle is the same shape at any angle: a ball that only turned its heading
-    // must not be teleported, or Box2D restarts its sweep and looks for new contacts.
-    bool turnMatters = !(w.footprint.circle && w.footprint.offsetX == 0 && w.footprint.offsetY == 0);
-    if ((target - at).LengthSquared() > kTeleportDistanceSq || (turnMatters && std::fabs(turn) > kTeleportAngle))
+    // A ball that only turned its heading must not be teleported, or Box2D restarts its
+    // sweep and looks for new contacts.
+    if ((target - at).LengthSquared() > kTeleportDistanceSq || std::fabs(turn) > kTeleportAngle)
       s.body->SetTransform(target, angle);
   }
 

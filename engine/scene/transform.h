@@ -89,8 +89,14 @@ class Transform {
   friend class Scene;
   void Touch() {
     ++changes_;
+    worldPositionKnown_ = false;
+    if (!children_.empty()) ForgetWorldPositionBelow();
     if (!listed_) List();
   }
+  // The world position is kept once worked out, like the rotation (a ball's is read several
+  // times a tick), and forgotten here and below at every change of a placement or parent,
+  // all of which go through Touch.
+  void ForgetWorldPositionBelow();
   void List();
   void DetachFromParent();
   // The world rotation is kept once worked out (every ball asks for its heading every tick,
@@ -110,6 +116,8 @@ class Transform {
   Vector3 localScale_ = Vector3::One();
   mutable Quaternion worldRotation_;
   mutable bool worldRotationKnown_ = false;
+  mutable Vector3 worldPosition_;
+  mutable bool worldPositionKnown_ = false;
   uint64_t changes_ = 0;
   int32_t mirrorTag_ = -1;
   bool listed_ = false;  // in the scene's list of changed transforms
