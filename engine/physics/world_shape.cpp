@@ -75,16 +75,17 @@ std::optional<RayEntry> IntersectSphere(const WorldShape& s, Vector3 origin, Vec
 // Far more than the exact tests' rounding, far less than anything a player could see.
 constexpr float kBoundsMargin = 1e-3f;
 
-// Whether the segment from `origin` along `direction` for maxDistance meets the bounds.
-bool MayHit(const WorldShape& s, Vector3 origin, Vector3 direction, float maxDistance) {
+}  // namespace
+
+bool SegmentMeetsBox(Vector3 lo, Vector3 hi, Vector3 origin, Vector3 direction, float maxDistance) {
   float enter = 0, exit = maxDistance;
   for (int i = 0; i < 3; ++i) {
-    const float o = Coord(origin, i), d = Coord(direction, i), lo = Coord(s.boundsMin, i), hi = Coord(s.boundsMax, i);
+    const float o = Coord(origin, i), d = Coord(direction, i), l = Coord(lo, i), h = Coord(hi, i);
     if (d == 0) {
-      if (o < lo || o > hi) return false;
+      if (o < l || o > h) return false;
       continue;
     }
-    float t1 = (lo - o) / d, t2 = (hi - o) / d;
+    float t1 = (l - o) / d, t2 = (h - o) / d;
     if (t1 > t2) std::swap(t1, t2);
     enter = std::max(enter, t1);
     exit = std::min(exit, t2);
@@ -92,8 +93,6 @@ bool MayHit(const WorldShape& s, Vector3 origin, Vector3 direction, float maxDis
   }
   return true;
 }
-
-}  // namespace
 
 void SetBounds(WorldShape& s) {
   Vector3 extent(s.radius, s.radius, s.radius);  // of the volume along each world axis
@@ -141,7 +140,8 @@ WorldShape ComputeWorldShape(const Collider& collider, const ShapeParams& params
 }
 
 std::optional<RayEntry> IntersectRay(const WorldShape& shape, Vector3 origin, Vector3 direction, float maxDistance) {
-  if (shape.hasBounds && !MayHit(shape, origin, direction, maxDistance)) return std::nullopt;
+  if (shape.hasBounds && !SegmentMeetsBox(shape.boundsMin, shape.boundsMax, origin, direction, maxDistance))
+    return std::nullopt;
   return shape.sphere ? IntersectSphere(shape, origin, direction, maxDistance)
                       : IntersectBox(shape, origin, direction, maxDistance);
 }

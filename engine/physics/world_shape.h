@@ -57,6 +57,8 @@ struct WorldShape {
   Vector3 boundsMin, boundsMax;
 };
 void SetBounds(WorldShape& shape);
+// Whether the segment from `origin` along unit `direction` for maxDistance meets the box.
+bool SegmentMeetsBox(Vector3 lo, Vector3 hi, Vector3 origin, Vector3 direction, float maxDistance);
 WorldShape ComputeWorldShape(const Collider& collider, const ShapeParams& params);
 
 struct RayEntry {

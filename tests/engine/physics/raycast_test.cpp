@@ -1,5 +1,6 @@
 // Ray casts over the colliders' 3D volumes, as the aim's camera ray and guide line use them.
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "engine/physics/world_shape.h"
@@ -177,6 +178,42 @@ TEST_F(RaycastTest, RayStartingInsideAColliderPassesThroughIt) {
   ASSERT_TRUE(first);
   auto bounce = world.Raycast(first->point, Reflect(Vector3(0.3f, 0, -1).Normalized(), first->normal));
   EXPECT_FALSE(bounce) << "the bounce ray left from the surface must not hit it again";
+}
+
+// Ray casts keep the colliders' bounds from one cast to the next while nothing changes; a
+// change of any kind between two casts, with no physics step between them, must be seen.
+TEST_F(RaycastTest, AChangeBetweenTwoCastsIsSeenWithoutAStep) {
+  GameObject& parent = scene.CreateObject("Parent");
+  GameObject& near = Box("Near", {0, 0.5f, 20}, {1, 1, 1}, &parent.GetTransform());
+  GameObject& far = Box("Far", {8, 0.5f, 0}, {1, 1, 1});
+  Ticks(1);
+  auto* box = near.GetComponent<BoxCollider>();
+  auto nearest = [&] {
+    auto hit = world.Raycast({0, 0.5f, 0}, Vector3::Right());
+    return hit ? hit->object : nullptr;
+  };
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"moved into the ray", [&] { near.GetTransform().SetLocalPosition({4, 0.5f, 0}); }},
+      {"shrunk off it", [&] { box->SetSize({1, 1, 0.01f}); near.GetTransform().SetLocalPosition({4, 0.5f, 0.3f}); }},
+      {"grown onto it", [&] { box->SetSize({1, 1, 1}); }},
+      {"its parent moved it away", [&] { parent.GetTransform().SetPosition({0, 0, 30}); }},
+      {"its parent moved it back", [&] { parent.GetTransform().SetPosition({0, 0, 0}); }},
+      {"an ignored layer", [&] { box->SetLayer(kIgnoreRaycastLayer); }},
+      {"a cast layer again", [&] { box->SetLayer(kDefaultLayer); }},
+      {"switched off", [&] { box->SetEnabled(false); }},
+      {"switched on", [&] { box->SetEnabled(true); }},
+      {"a new collider nearer", [&] { Box("Newer", {2, 0.5f, 0}, {1, 1, 1}); }},
+  };
+  const char* expected[] = {"Near", "Far", "Near", "Far", "Near", "Far", "Near", "Far", "Near", "Newer"};
+  EXPECT_EQ(nearest(), &far);
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(changes[i].first);
+    EXPECT_EQ(nearest(), nearest()) << "the same answer twice while nothing changes";
+    changes[i].second();
+    GameObject* hit = nearest();
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->Name(), expected[i]);
+  }
 }
 
 TEST_F(RaycastTest, WithoutAWorldTheFreeFunctionMisses) {
