@@ -82,12 +82,9 @@ float WrapRadians(float a) {
   return a;
 }
 
-// A centred circle is the same shape at any angle.
-bool TurnsAlike(const detail::Footprint& f) { return f.circle && f.offsetX == 0 && f.offsetY == 0; }
-
 // Box2D's angle for a yaw about world y: +z towards +x is clockwise in Box2D's (x, y=z). A
 // centred circle's body keeps angle 0, so Box2D never works out a sine and cosine for it.
-float BodyAngle(const detail::WorldShape& s) { return TurnsAlike(s.footprint) ? 0 : -s.yaw * kDegToRad; }
+float BodyAngle(const detail::WorldShape& s) { return s.footprint.TurnsAlike() ? 0 : -s.yaw * kDegToRad; }
 b2Vec2 BodyPosition(const detail::WorldShape& s) { return {s.position.x, s.position.z}; }
 
 enum class ContactEvent { Begin, Stay, End };

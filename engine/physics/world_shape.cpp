@@ -118,7 +118,6 @@ WorldShape ComputeWorldShape(const Collider& collider, const ShapeParams& params
   s.rotation = t.Rotation();
   s.position = t.Position();
   s.center = t.TransformPoint(params.center);
-  s.yaw = YawOf(s.rotation);
   Vector3 scale = Abs(t.LossyScale());
   Footprint& f = s.footprint;
   f.circle = s.sphere;
@@ -128,6 +127,7 @@ WorldShape ComputeWorldShape(const Collider& collider, const ShapeParams& params
     s.radius = std::fabs(params.radius) * std::max({scale.x, scale.y, scale.z});
     s.top = s.center.y + s.radius;
     f.radius = s.radius;
+    if (!f.TurnsAlike()) s.yaw = YawOf(s.rotation);
     return s;
   }
   s.half = Scale(Abs(params.size), scale) * 0.5f;
@@ -136,6 +136,7 @@ WorldShape ComputeWorldShape(const Collider& collider, const ShapeParams& params
   for (int i = 0; i < 3; ++i) s.top += std::fabs((s.rotation * Axis(i, 1)).y) * Coord(s.half, i);
   f.halfX = s.half.x;
   f.halfY = s.half.z;
+  s.yaw = YawOf(s.rotation);
   return s;
 }
 

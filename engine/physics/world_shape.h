@@ -38,6 +38,8 @@ struct Footprint {
   bool operator==(const Footprint&) const = default;
   // Too small for Box2D to build a shape from.
   bool IsDegenerate() const;
+  // A centred circle: the same shape at any angle.
+  bool TurnsAlike() const { return circle && offsetX == 0 && offsetY == 0; }
 };
 
 struct WorldShape {
@@ -48,7 +50,8 @@ struct WorldShape {
   float radius = 0;     // spheres
   float top = 0;        // highest world y of the volume
   Vector3 position;     // the object's world position: the body's origin
-  float yaw = 0;        // degrees about world y; positive turns +z towards +x
+  float yaw = 0;        // degrees about world y; positive turns +z towards +x (0 for a
+                        // footprint that turns alike, whose body needs none)
   Footprint footprint;
   // An axis-aligned box around the volume, a little larger than it: a ray that misses it
   // misses the volume, and is told so without the exact test. Worked out for ray casts
