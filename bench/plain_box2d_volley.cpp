@@ -6,8 +6,9 @@
 // counter taken off the brick hit), in a bare loop with no engine around it.
 //   bench_plain_box2d_volley --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
-#include <algorithm>
 #include <box2d/box2d.h>
+
+#include <algorithm>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/world_shape.h"
@@ -94,7 +95,8 @@ class PlainVolley final : public b2ContactListener {
 
   void EndContact(b2Contact* c) override {
     for (b2Fixture* f : {c->GetFixtureA(), c->GetFixtureB()})
-      if (intptr_t i = static_cast<intptr_t>(f->GetUserData().pointer); i > 0) ended_.push_back(static_cast<size_t>(i - 1));
+      if (intptr_t i = static_cast<intptr_t>(f->GetUserData().pointer); i > 0)
+        ended_.push_back(static_cast<size_t>(i - 1));
   }
 
   // Fixture user data: balls 1..n, bricks -1..-m, walls 0.

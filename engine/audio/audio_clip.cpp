@@ -62,7 +62,7 @@ int16_t SampleAt(const WavFormat& f, const uint8_t* p) {
 
 // Where a file's samples are, once its header has been read.
 struct WavData {
-  WavFormat format;  // as stored: the file's own channel count
+  WavFormat format;   // as stored: the file's own channel count
   size_t offset = 0;  // of the first frame
   size_t frames = 0;
 };
@@ -123,7 +123,8 @@ std::vector<int16_t> DecodeWav(const WavData& data, const uint8_t* body) {
     const uint8_t* frame = body + i * frameBytes;
     if (channels <= 2) {
       for (int c = 0; c < channels; ++c)
-        samples[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = SampleAt(format, frame + c * format.bits / 8);
+        samples[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
+            SampleAt(format, frame + c * format.bits / 8);
       continue;
     }
     // More than two channels: the even ones to the left, the odd ones to the right.
@@ -133,7 +134,8 @@ std::vector<int16_t> DecodeWav(const WavData& data, const uint8_t* body) {
       sum[c % 2] += SampleAt(format, frame + c * format.bits / 8);
       ++count[c % 2];
     }
-    for (int side = 0; side < 2; ++side) samples[i * 2 + static_cast<size_t>(side)] = static_cast<int16_t>(sum[side] / count[side]);
+    for (int side = 0; side < 2; ++side)
+      samples[i * 2 + static_cast<size_t>(side)] = static_cast<int16_t>(sum[side] / count[side]);
   }
   return samples;
 }

@@ -81,9 +81,13 @@ TEST_F(WavFiles, ConvertsEveryFormatTo16BitKeepingRateAndLayout) {
   const Case cases[] = {
       // 8-bit is unsigned: 128 is silence, 255 nearly full scale.
       {"u8_mono.wav", WavBytes(1, 1, 11025, 8, {128, 255, 0, 128}), 1, {0, 32512, -32768, 0}},
-      {"s16_stereo.wav", WavBytes(1, 2, 44100, 16, Bytes<int16_t>({1000, -1000, 300, -300})), 2,
+      {"s16_stereo.wav",
+       WavBytes(1, 2, 44100, 16, Bytes<int16_t>({1000, -1000, 300, -300})),
+       2,
        {1000, -1000, 300, -300}},
-      {"f32_mono.wav", WavBytes(3, 1, 22050, 32, Bytes<float>({0.0f, 0.5f, -0.5f, 1.0f})), 1,
+      {"f32_mono.wav",
+       WavBytes(3, 1, 22050, 32, Bytes<float>({0.0f, 0.5f, -0.5f, 1.0f})),
+       1,
        {0, 16383, -16383, 32767}},
       // Wider integers keep their top 16 bits.
       {"s24_mono.wav", WavBytes(1, 1, 8000, 24, {0x00, 0x00, 0x40, 0xff, 0xff, 0xbf}), 1, {16384, -16385}},

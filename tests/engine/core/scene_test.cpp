@@ -371,16 +371,34 @@ TEST_F(SceneTest, AWorldRotationAndPositionFollowEveryChangeAboveThem) {
   child.SetLocalPosition({1, 2, 3});
   parent.SetLocalPosition({-4, 0, 2});
   const std::pair<const char*, std::function<void()>> changes[] = {
-      {"grandparent turned", [&] { grand.SetLocalRotation(Quaternion::Euler({0, 35, 0})); }},
-      {"parent set in the world", [&] { parent.SetRotation(Quaternion::Euler({5, 0, 70})); }},
+      {"grandparent turned",
+       [&] {
+         grand.SetLocalRotation(Quaternion::Euler({0, 35, 0}));
+       }},
+      {"parent set in the world",
+       [&] {
+         parent.SetRotation(Quaternion::Euler({5, 0, 70}));
+       }},
       {"child turned", [&] { child.RotateLocal(Vector3::Up(), 45); }},
       {"parent moved under another", [&] { parent.SetParent(&other, false); }},
       {"child set loose", [&] { child.SetParent(nullptr, false); }},
       {"child back under a turned parent", [&] { child.SetParent(&parent, true); }},
-      {"grandparent of both moved", [&] { other.SetLocalPosition({3, 1, -7}); }},
-      {"parent rescaled", [&] { parent.SetLocalScale({2, 0.5f, 3}); }},
-      {"parent placed in the world", [&] { parent.SetPosition({9, 8, 7}); }},
-      {"child placed in the world", [&] { child.SetPosition({-1, 0, 5}); }},
+      {"grandparent of both moved",
+       [&] {
+         other.SetLocalPosition({3, 1, -7});
+       }},
+      {"parent rescaled",
+       [&] {
+         parent.SetLocalScale({2, 0.5f, 3});
+       }},
+      {"parent placed in the world",
+       [&] {
+         parent.SetPosition({9, 8, 7});
+       }},
+      {"child placed in the world",
+       [&] {
+         child.SetPosition({-1, 0, 5});
+       }},
   };
   for (const auto& [what, change] : changes) {
     SCOPED_TRACE(what);

@@ -101,7 +101,8 @@ TEST_F(RaycastTest, TheBoundsNeverTurnAwayARayTheVolumeTakes) {
   GameObject& parent = scene.CreateObject("Parent");
   parent.GetTransform().SetLocalScale({1.5f, 1, 0.75f});
   std::vector<GameObject*> objects = {&Box("Turned", {2, 0.5f, 3}, {1, 1, 2}, &parent.GetTransform()),
-                                      &Box("Thin", {-4, 0.5f, 1}, {6, 1, 0.01f}), &Box("Big", {30, 0, -20}, {40, 2, 40})};
+                                      &Box("Thin", {-4, 0.5f, 1}, {6, 1, 0.01f}),
+                                      &Box("Big", {30, 0, -20}, {40, 2, 40})};
   objects[0]->GetTransform().SetLocalRotation(Quaternion::Euler(20, 37, -11));
   objects[1]->GetTransform().SetLocalRotation(Quaternion::Euler(0, 71, 0));
   GameObject& round = scene.CreateObject("Round");
@@ -193,16 +194,35 @@ TEST_F(RaycastTest, AChangeBetweenTwoCastsIsSeenWithoutAStep) {
     return hit ? hit->object : nullptr;
   };
   const std::pair<const char*, std::function<void()>> changes[] = {
-      {"moved into the ray", [&] { near.GetTransform().SetLocalPosition({4, 0.5f, 0}); }},
-      {"shrunk off it", [&] { box->SetSize({1, 1, 0.01f}); near.GetTransform().SetLocalPosition({4, 0.5f, 0.3f}); }},
-      {"grown onto it", [&] { box->SetSize({1, 1, 1}); }},
-      {"its parent moved it away", [&] { parent.GetTransform().SetPosition({0, 0, 30}); }},
-      {"its parent moved it back", [&] { parent.GetTransform().SetPosition({0, 0, 0}); }},
+      {"moved into the ray",
+       [&] {
+         near.GetTransform().SetLocalPosition({4, 0.5f, 0});
+       }},
+      {"shrunk off it",
+       [&] {
+         box->SetSize({1, 1, 0.01f});
+         near.GetTransform().SetLocalPosition({4, 0.5f, 0.3f});
+       }},
+      {"grown onto it",
+       [&] {
+         box->SetSize({1, 1, 1});
+       }},
+      {"its parent moved it away",
+       [&] {
+         parent.GetTransform().SetPosition({0, 0, 30});
+       }},
+      {"its parent moved it back",
+       [&] {
+         parent.GetTransform().SetPosition({0, 0, 0});
+       }},
       {"an ignored layer", [&] { box->SetLayer(kIgnoreRaycastLayer); }},
       {"a cast layer again", [&] { box->SetLayer(kDefaultLayer); }},
       {"switched off", [&] { box->SetEnabled(false); }},
       {"switched on", [&] { box->SetEnabled(true); }},
-      {"a new collider nearer", [&] { Box("Newer", {2, 0.5f, 0}, {1, 1, 1}); }},
+      {"a new collider nearer",
+       [&] {
+         Box("Newer", {2, 0.5f, 0}, {1, 1, 1});
+       }},
   };
   const char* expected[] = {"Near", "Far", "Near", "Far", "Near", "Far", "Near", "Far", "Near", "Newer"};
   EXPECT_EQ(nearest(), &far);
