@@ -1,10 +1,14 @@
 // The floor under the game's volley tick: the same Box2D bodies as bench_game_volley's
-// scene (walls, bricks, balls, taken from it at the same moment), moved the same way (each
-// ball's velocity set from its heading every step, the heading reflected on every contact
-// begin, a counter taken off the brick hit), in a bare loop with no engine around it.
+// scene (walls, bricks, balls with their headings, copied from the game's world just
+// before the ticks that bench_game_volley times), moved the same way (each ball's velocity
+// set from its heading every step, the heading reflected on every contact begin and, as
+// the game's ball does, again on every step of a contact that lasts beyond 0.05 s, a
+// counter taken off the brick hit), in a bare loop with no engine around it.
 //   bench_plain_box2d_volley --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
+
+#include <algorithm>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/world_shape.h"
@@ -39,15 +43,33 @@ class PlainVolley final : public b2ContactListener {
   }
 
   void Step() {
-    for (size_t i = 0; i < balls_.size(); ++i) balls_[i]->SetLinearVelocity(speed_ * heading_[i]);
+    for (size_t i = 0; i < balls_.size(); ++i) {
+      b2Vec2 h = heading_[i];
+      h.Normalize();  // as the game turns its heading into a velocity
+      balls_[i]->SetLinearVelocity(speed_ * h);
+    }
     world_.Step(kStep, 8, 3);
     for (size_t i = 0; i < balls_.size(); ++i) positions_[i] = balls_[i]->GetPosition();
     for (const Event& e : events_) {
-      b2Vec2& h = heading_[e.ball];
-      h -= 2 * b2Dot(h, e.normal) * e.normal;
+      Reflect(e.ball, e.normal);
       if (e.brick >= 0) --counters_[static_cast<size_t>(e.brick)];
     }
+    for (size_t ball : ended_) stay_[ball] = 0;
+    // A lasting contact turns the heading again once it has held for a while: without it
+    // the balls here would wander off the game's paths, and Box2D would be set other work.
+    for (b2Contact* c = world_.GetContactList(); c; c = c->GetNext()) {
+      if (!c->IsTouching() || std::find(begun_.begin(), begun_.end(), c) != begun_.end()) continue;
+      intptr_t a = static_cast<intptr_t>(c->GetFixtureA()->GetUserData().pointer);
+      intptr_t b = static_cast<intptr_t>(c->GetFixtureB()->GetUserData().pointer);
+      if (a <= 0 && b <= 0) continue;
+      b2WorldManifold wm;
+      c->GetWorldManifold(&wm);
+      if (a > 0) Stay(static_cast<size_t>(a - 1), -wm.normal);
+      if (b > 0) Stay(static_cast<size_t>(b - 1), wm.normal);
+    }
     events_.clear();
+    ended_.clear();
+    begun_.clear();
   }
 
   size_t Balls() const { return balls_.size(); }
@@ -61,8 +83,25 @@ class PlainVolley final : public b2ContactListener {
     b2Vec2 normal;  // towards the ball
     int brick;      // -1: a wall
   };
+  void Reflect(size_t ball, b2Vec2 normal) {
+    b2Vec2& h = heading_[ball];
+    h -= 2 * b2Dot(h, normal) * normal;
+  }
+
+  void Stay(size_t ball, b2Vec2 normal) {
+    stay_[ball] += kStep;
+    if (stay_[ball] > 0.05f) Reflect(ball, normal);
+  }
+
+  void EndContact(b2Contact* c) override {
+    for (b2Fixture* f : {c->GetFixtureA(), c->GetFixtureB()})
+      if (intptr_t i = static_cast<intptr_t>(f->GetUserData().pointer); i > 0)
+        ended_.push_back(static_cast<size_t>(i - 1));
+  }
+
   // Fixture user data: balls 1..n, bricks -1..-m, walls 0.
   void BeginContact(b2Contact* c) override {
+    begun_.push_back(c);
     intptr_t a = static_cast<intptr_t>(c->GetFixtureA()->GetUserData().pointer);
     intptr_t b = static_cast<intptr_t>(c->GetFixtureB()->GetUserData().pointer);
     b2WorldManifold wm;
@@ -88,6 +127,7 @@ class PlainVolley final : public b2ContactListener {
     f.userData.pointer = static_cast<uintptr_t>(balls_.size());
     body->CreateFixture(&f);
     heading_.push_back(b2Vec2(forward.x, forward.z));
+    stay_.push_back(0);
     positions_.push_back(def.position);
     speed_ = speed;
   }
@@ -125,6 +165,9 @@ class PlainVolley final : public b2ContactListener {
   std::vector<b2Vec2> heading_, positions_;
   std::vector<int> counters_;
   std::vector<Event> events_;
+  std::vector<size_t> ended_;      // balls whose contact ended during the step
+  std::vector<b2Contact*> begun_;  // contacts that began during the step
+  std::vector<float> stay_;        // each ball's time in lasting contacts, as the game's ball keeps it
   float speed_ = 0;
 };
 
@@ -137,10 +180,12 @@ void BM_PlainBox2DVolleyStep(benchmark::State& state) {
     state.SkipWithError("the volley could not be set up");
     return;
   }
+  Engine& engine = v.app->GetEngine();
+  for (int i = 0; i < kWarmUpTicks - kCopySteps; ++i) engine.Tick(false);
   PlainVolley plain(v);
   v.app.reset();
   std::filesystem::remove_all(v.dir);
-  for (int i = 0; i < kWarmUpTicks; ++i) plain.Step();
+  for (int i = 0; i < kCopySteps; ++i) plain.Step();
   for (auto _ : state) MeasuredStep(plain);
   state.counters["balls"] = static_cast<double>(plain.Balls());
   state.counters["contacts"] = plain.Contacts();

@@ -129,11 +129,14 @@ inline Volley MakeVolley(int balls, int bricks) {
   return v;
 }
 
-// Ticks both volley benchmarks run untimed before measuring, on top of the set-up above:
-// a freshly built Box2D world keeps its contacts in tidy memory order and runs faster
-// than one that has been stepping for a while, so the bare loop's copy of the bodies gets
-// the same settling time as the game's world before either is timed.
+// Ticks the game's world runs untimed before measuring, on top of the set-up above: a
+// freshly built Box2D world keeps its contacts in tidy memory order and runs faster than
+// one that has been stepping for a while. The bare loop copies the game's bodies
+// kCopySteps ticks before that and steps its copy as many times untimed, to find the
+// contacts the copy does not carry over: both then time the same stretch of the same
+// volley, and Box2D does the same work in both (bench/box2d_share.py checks it).
 inline constexpr int kWarmUpTicks = 300;
+inline constexpr int kCopySteps = 2;
 
 // BV_BENCH_ITERATIONS=N times exactly N ticks per size (for callgrind, where the
 // instruction count per tick is the total over N).

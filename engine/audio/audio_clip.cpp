@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 
 #include "engine/core/log.h"
 
@@ -66,8 +68,18 @@ int16_t SampleAt(const WavFormat& f, const uint8_t* p) {
   }
 }
 
+// Where a file's samples are, once its header has been read.
+struct WavData {
+  WavFormat format;   // as stored: the file's own channel count
+  size_t offset = 0;  // of the first frame
+  size_t frames = 0;
+};
+
+int OutChannels(int channels) { return channels >= 2 ? 2 : 1; }
+
 // Empty when the file is a RIFF/WAVE file this reader decodes, else why not.
-std::string ReadWav(const std::vector<uint8_t>& file, WavFormat& format, std::vector<int16_t>& samples) {
+std::string ReadWavHeader(std::span<const uint8_t> file, WavData& data) {
+  WavFormat& format = data.format;
   if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0)
     return "not a RIFF/WAVE file";
   bool haveFormat = false;
@@ -96,28 +108,9 @@ std::string ReadWav(const std::vector<uint8_t>& file, WavFormat& format, std::ve
       haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat) return "the data comes before its format";
-      const int channels = format.channels;
-      const size_t frameBytes = static_cast<size_t>(channels) * static_cast<size_t>(format.bits / 8);
-      const size_t frames = available / frameBytes;  // a file cut inside its data keeps what is there
-      const int outChannels = channels >= 2 ? 2 : 1;
-      samples.resize(frames * static_cast<size_t>(outChannels));
-      for (size_t i = 0; i < frames; ++i) {
-        const uint8_t* frame = body + i * frameBytes;
-        if (channels <= 2) {
-          for (int c = 0; c < channels; ++c)
-            samples[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = SampleAt(format, frame + c * format.bits / 8);
-          continue;
-        }
-        // More than two channels: the even ones to the left, the odd ones to the right.
-        long sum[2] = {0, 0};
-        int count[2] = {0, 0};
-        for (int c = 0; c < channels; ++c) {
-          sum[c % 2] += SampleAt(format, frame + c * format.bits / 8);
-          ++count[c % 2];
-        }
-        for (int side = 0; side < 2; ++side) samples[i * 2 + static_cast<size_t>(side)] = static_cast<int16_t>(sum[side] / count[side]);
-      }
-      format.channels = outChannels;
+      const size_t frameBytes = static_cast<size_t>(format.channels) * static_cast<size_t>(format.bits / 8);
+      data.offset = at + 8;
+      data.frames = available / frameBytes;  // a file cut inside its data keeps what is there
       return {};
     }
     at += 8 + size + (size & 1);  // chunks are padded to an even length
@@ -125,18 +118,74 @@ std::string ReadWav(const std::vector<uint8_t>& file, WavFormat& format, std::ve
   return haveFormat ? "it has no data chunk" : "it has no format chunk";
 }
 
+std::vector<int16_t> DecodeWav(const WavData& data, const uint8_t* body) {
+  const WavFormat& format = data.format;
+  const int channels = format.channels;
+  const size_t frameBytes = static_cast<size_t>(channels) * static_cast<size_t>(format.bits / 8);
+  std::vector<int16_t> samples(data.frames * static_cast<size_t>(OutChannels(channels)));
+  // What the game ships: 16-bit PCM, stored as this machine keeps its integers.
+  if (std::endian::native == std::endian::little && format.tag == kFormatPcm && format.bits == 16 && channels <= 2) {
+    std::memcpy(samples.data(), body, samples.size() * sizeof(int16_t));
+    return samples;
+  }
+  for (size_t i = 0; i < data.frames; ++i) {
+    const uint8_t* frame = body + i * frameBytes;
+    if (channels <= 2) {
+      for (int c = 0; c < channels; ++c)
+        samples[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
+            SampleAt(format, frame + c * format.bits / 8);
+      continue;
+    }
+    // More than two channels: the even ones to the left, the odd ones to the right.
+    long sum[2] = {0, 0};
+    int count[2] = {0, 0};
+    for (int c = 0; c < channels; ++c) {
+      sum[c % 2] += SampleAt(format, frame + c * format.bits / 8);
+      ++count[c % 2];
+    }
+    for (int side = 0; side < 2; ++side)
+      samples[i * 2 + static_cast<size_t>(side)] = static_cast<int16_t>(sum[side] / count[side]);
+  }
+  return samples;
+}
+
 }  // namespace
+
+// A file's bytes kept until the first call for its samples.
+struct AudioClip::Encoded {
+  std::unique_ptr<uint8_t[]> bytes;
+  WavData data;
+};
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples)
     : name_(std::move(name)),
       sampleRate_(sampleRate),
       channels_(channels),
+      frames_(samples.size() / static_cast<size_t>(channels)),
       samples_(std::move(samples)),
       serial_(g_nextSerial++) {
   assert(sampleRate > 0 && "AudioClip: the sample rate must be positive");
   assert((channels == 1 || channels == 2) && "AudioClip: only mono and stereo clips are played");
   assert(samples_.size() % static_cast<size_t>(channels) == 0 &&
          "AudioClip: the sample count must be a whole number of frames");
+}
+
+AudioClip::AudioClip(std::string name, std::unique_ptr<Encoded> encoded)
+    : name_(std::move(name)),
+      sampleRate_(encoded->data.format.rate),
+      channels_(OutChannels(encoded->data.format.channels)),
+      frames_(encoded->data.frames),
+      encoded_(std::move(encoded)),
+      serial_(g_nextSerial++) {}
+
+AudioClip::~AudioClip() = default;
+
+const std::vector<int16_t>& AudioClip::Samples() const {
+  if (encoded_) {
+    samples_ = DecodeWav(encoded_->data, encoded_->bytes.get() + encoded_->data.offset);
+    encoded_.reset();
+  }
+  return samples_;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int sampleRate, int channels,
@@ -156,19 +205,20 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path) {
     LogEngine("audio", "cannot load sound '" + path + "': larger than 256 MiB");
     return nullptr;
   }
-  std::vector<uint8_t> file(static_cast<size_t>(bytes));
-  in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  WavFormat format;
-  std::vector<int16_t> samples;
-  if (std::string why = in ? ReadWav(file, format, samples) : "it cannot be read"; !why.empty()) {
+  // Not zeroed first: the read fills it, and a start reads every sound.
+  auto encoded = std::make_unique<Encoded>();
+  encoded->bytes = std::unique_ptr<uint8_t[]>(new uint8_t[static_cast<size_t>(bytes)]);
+  in.read(reinterpret_cast<char*>(encoded->bytes.get()), static_cast<std::streamsize>(bytes));
+  const std::span<const uint8_t> file(encoded->bytes.get(), static_cast<size_t>(bytes));
+  if (std::string why = in ? ReadWavHeader(file, encoded->data) : "it cannot be read"; !why.empty()) {
     LogEngine("audio", "cannot load sound '" + path + "': " + why);
     return nullptr;
   }
-  if (samples.empty()) {
+  if (encoded->data.frames == 0) {
     LogEngine("audio", "sound '" + path + "' holds no samples; export it again");
     return nullptr;
   }
-  return FromSamples(std::filesystem::path(path).stem().string(), format.rate, format.channels, std::move(samples));
+  return std::shared_ptr<AudioClip>(new AudioClip(std::filesystem::path(path).stem().string(), std::move(encoded)));
 }
 
 }  // namespace bv

@@ -1,8 +1,12 @@
 #include "engine/image/image.h"
 
+#include <fcntl.h>
 #include <spng.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -148,14 +152,21 @@ ImageLoadResult LoadPng(const fs::path& file, int maxSide) {
 }
 
 std::string CheckPngHeader(const fs::path& file, int maxSide) {
-  std::string name = file.string();
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return LoadPng(file, maxSide).error;
+  // Plain system calls: the catalogue checks every level's files at start, and a stream's
+  // set-up costs more than the read. Anything but a readable regular file takes the full
+  // loader's path, which says what is wrong with it.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    return LoadPng(file, maxSide).error;
+  }
   uint8_t header[33] = {};
-  std::ifstream in(file, std::ios::binary);
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  if (std::optional<std::string> bad = CheckHeader({header, size_t(in.gcount())}, std::min(maxSide, kMaxImageSide)))
-    return Refuse(name, *bad).error;
+  size_t got = 0;
+  for (ssize_t n; got < sizeof header && (n = ::read(fd, header + got, sizeof header - got)) > 0;) got += size_t(n);
+  ::close(fd);
+  if (std::optional<std::string> bad = CheckHeader({header, got}, std::min(maxSide, kMaxImageSide)))
+    return Refuse(file.string(), *bad).error;
   return "";
 }
 

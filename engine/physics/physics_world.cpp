@@ -82,8 +82,9 @@ float WrapRadians(float a) {
   return a;
 }
 
-// Box2D's angle for a yaw about world y: +z towards +x is clockwise in Box2D's (x, y=z).
-float BodyAngle(const detail::WorldShape& s) { return -s.yaw * kDegToRad; }
+// Box2D's angle for a yaw about world y: +z towards +x is clockwise in Box2D's (x, y=z). A
+// centred circle's body keeps angle 0, so Box2D never works out a sine and cosine for it.
+float BodyAngle(const detail::WorldShape& s) { return s.footprint.TurnsAlike() ? 0 : -s.yaw * kDegToRad; }
 b2Vec2 BodyPosition(const detail::WorldShape& s) { return {s.position.x, s.position.z}; }
 
 enum class ContactEvent { Begin, Stay, End };
@@ -123,6 +124,17 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
   bool stepping = false;
   bool startAfresh = false;
   Contact contact;  // reused by every dispatch, so points need no allocation per call
+  // Ray casts come many to a frame (the bot traces hundreds of paths at once), so they keep
+  // every collider's bounds in one list while no transform and no collider has changed:
+  // `shapeEpoch` counts collider changes, Transform::TouchCount the transforms'.
+  struct RayCandidate {
+    Vector3 boundsMin, boundsMax;
+    uint32_t layerBit;
+    uint32_t slot;
+  };
+  std::vector<RayCandidate> rayCandidates;
+  uint64_t shapeEpoch = 0;
+  uint64_t rayCandidatesEpoch = ~uint64_t{0}, rayCandidatesTouches = 0;
 
   // --- Registry ---------------------------------------------------------------------
 
@@ -152,7 +164,10 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     Mark(index);
   }
 
-  void Mark(uint32_t index) { visit[index / 64] |= uint64_t{1} << (index % 64); }
+  void Mark(uint32_t index) {
+    visit[index / 64] |= uint64_t{1} << (index % 64);
+    ++shapeEpoch;
+  }
   void Unmark(uint32_t index) { visit[index / 64] &= ~(uint64_t{1} << (index % 64)); }
 
   // Marks the slots of a changed transform and of everything below it, whose chain it is.
@@ -183,6 +198,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     Slot& s = slots[static_cast<size_t>(c.link_.slot)];
     pendingRemoval.push_back(static_cast<uint32_t>(c.link_.slot));
     Unlink(s, c.link_.slot);  // the transform may be gone by the next step
+    ++shapeEpoch;
     s.collider = nullptr;
     s.rigidbody = nullptr;
     c.link_ = {};
@@ -293,10 +309,9 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
       s.body->SetAngularVelocity(turn / kTickSeconds);
       return;
     }
-    // A centred circle is the same shape at any angle: a ball that only turned its heading
-    // must not be teleported, or Box2D restarts its sweep and looks for new contacts.
-    bool turnMatters = !(w.footprint.circle && w.footprint.offsetX == 0 && w.footprint.offsetY == 0);
-    if ((target - at).LengthSquared() > kTeleportDistanceSq || (turnMatters && std::fabs(turn) > kTeleportAngle))
+    // A ball that only turned its heading must not be teleported, or Box2D restarts its
+    // sweep and looks for new contacts.
+    if ((target - at).LengthSquared() > kTeleportDistanceSq || std::fabs(turn) > kTeleportAngle)
       s.body->SetTransform(target, angle);
   }
 
@@ -588,14 +603,30 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     });
   }
 
+  void ListRayCandidates() {
+    rayCandidates.clear();
+    for (uint32_t i = 0; i < slots.size(); ++i) {
+      Slot& s = slots[i];
+      if (!s.collider) continue;
+      ShapeOf(s);
+      if (!s.shape.hasBounds) detail::SetBounds(s.shape);
+      rayCandidates.push_back({s.shape.boundsMin, s.shape.boundsMax, LayerBit(s.collider->Layer()), i});
+    }
+    rayCandidatesEpoch = shapeEpoch;
+    rayCandidatesTouches = Transform::TouchCount();
+  }
+
   std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask) {
     Vector3 dir = direction.Normalized();
     if (dir == Vector3::Zero() || !(maxDistance >= 0)) return std::nullopt;
+    if (rayCandidatesEpoch != shapeEpoch || rayCandidatesTouches != Transform::TouchCount()) ListRayCandidates();
     std::optional<RaycastHit> best;
     uint32_t bestSerial = 0;
-    for (Slot& s : slots) {
-      if (!s.collider || !(layerMask & LayerBit(s.collider->Layer()))) continue;
-      auto entry = detail::IntersectRay(ShapeOf(s), origin, dir, maxDistance);
+    for (const RayCandidate& r : rayCandidates) {  // in slot order, as ties are settled
+      if (!(layerMask & r.layerBit) || !detail::SegmentMeetsBox(r.boundsMin, r.boundsMax, origin, dir, maxDistance))
+        continue;
+      Slot& s = slots[r.slot];  // its shape is current: nothing has changed since the list
+      auto entry = detail::IntersectRay(s.shape, origin, dir, maxDistance);
       if (!entry) continue;
       if (best && (entry->distance > best->distance || (entry->distance == best->distance && s.serial > bestSerial)))
         continue;

@@ -72,7 +72,40 @@ std::optional<RayEntry> IntersectSphere(const WorldShape& s, Vector3 origin, Vec
   return RayEntry{t, normal};
 }
 
+// Far more than the exact tests' rounding, far less than anything a player could see.
+constexpr float kBoundsMargin = 1e-3f;
+
 }  // namespace
+
+bool SegmentMeetsBox(Vector3 lo, Vector3 hi, Vector3 origin, Vector3 direction, float maxDistance) {
+  float enter = 0, exit = maxDistance;
+  for (int i = 0; i < 3; ++i) {
+    const float o = Coord(origin, i), d = Coord(direction, i), l = Coord(lo, i), h = Coord(hi, i);
+    if (d == 0) {
+      if (o < l || o > h) return false;
+      continue;
+    }
+    float t1 = (l - o) / d, t2 = (h - o) / d;
+    if (t1 > t2) std::swap(t1, t2);
+    enter = std::max(enter, t1);
+    exit = std::min(exit, t2);
+    if (enter > exit) return false;
+  }
+  return true;
+}
+
+void SetBounds(WorldShape& s) {
+  Vector3 extent(s.radius, s.radius, s.radius);  // of the volume along each world axis
+  if (!s.sphere) {
+    extent = Vector3::Zero();
+    for (int i = 0; i < 3; ++i) extent += Abs(s.rotation * Axis(i, 1)) * Coord(s.half, i);
+  }
+  const float pad = kBoundsMargin * (1 + std::max({extent.x, extent.y, extent.z}));
+  const Vector3 e = extent + Vector3(pad, pad, pad);
+  s.boundsMin = s.center - e;
+  s.boundsMax = s.center + e;
+  s.hasBounds = true;
+}
 
 bool Footprint::IsDegenerate() const {
   return circle ? radius < kMinBodyExtent : std::min(halfX, halfY) < kMinBodyExtent;
@@ -85,7 +118,6 @@ WorldShape ComputeWorldShape(const Collider& collider, const ShapeParams& params
   s.rotation = t.Rotation();
   s.position = t.Position();
   s.center = t.TransformPoint(params.center);
-  s.yaw = YawOf(s.rotation);
   Vector3 scale = Abs(t.LossyScale());
   Footprint& f = s.footprint;
   f.circle = s.sphere;
@@ -95,6 +127,7 @@ WorldShape ComputeWorldShape(const Collider& collider, const ShapeParams& params
     s.radius = std::fabs(params.radius) * std::max({scale.x, scale.y, scale.z});
     s.top = s.center.y + s.radius;
     f.radius = s.radius;
+    if (!f.TurnsAlike()) s.yaw = YawOf(s.rotation);
     return s;
   }
   s.half = Scale(Abs(params.size), scale) * 0.5f;
@@ -103,10 +136,13 @@ WorldShape ComputeWorldShape(const Collider& collider, const ShapeParams& params
   for (int i = 0; i < 3; ++i) s.top += std::fabs((s.rotation * Axis(i, 1)).y) * Coord(s.half, i);
   f.halfX = s.half.x;
   f.halfY = s.half.z;
+  s.yaw = YawOf(s.rotation);
   return s;
 }
 
 std::optional<RayEntry> IntersectRay(const WorldShape& shape, Vector3 origin, Vector3 direction, float maxDistance) {
+  if (shape.hasBounds && !SegmentMeetsBox(shape.boundsMin, shape.boundsMax, origin, direction, maxDistance))
+    return std::nullopt;
   return shape.sphere ? IntersectSphere(shape, origin, direction, maxDistance)
                       : IntersectBox(shape, origin, direction, maxDistance);
 }

@@ -38,6 +38,8 @@ struct Footprint {
   bool operator==(const Footprint&) const = default;
   // Too small for Box2D to build a shape from.
   bool IsDegenerate() const;
+  // A centred circle: the same shape at any angle.
+  bool TurnsAlike() const { return circle && offsetX == 0 && offsetY == 0; }
 };
 
 struct WorldShape {
@@ -48,9 +50,18 @@ struct WorldShape {
   float radius = 0;     // spheres
   float top = 0;        // highest world y of the volume
   Vector3 position;     // the object's world position: the body's origin
-  float yaw = 0;        // degrees about world y; positive turns +z towards +x
+  float yaw = 0;        // degrees about world y; positive turns +z towards +x (0 for a
+                        // footprint that turns alike, whose body needs none)
   Footprint footprint;
+  // An axis-aligned box around the volume, a little larger than it: a ray that misses it
+  // misses the volume, and is told so without the exact test. Worked out for ray casts
+  // only (SetBounds), since the step does not need it.
+  bool hasBounds = false;
+  Vector3 boundsMin, boundsMax;
 };
+void SetBounds(WorldShape& shape);
+// Whether the segment from `origin` along unit `direction` for maxDistance meets the box.
+bool SegmentMeetsBox(Vector3 lo, Vector3 hi, Vector3 origin, Vector3 direction, float maxDistance);
 WorldShape ComputeWorldShape(const Collider& collider, const ShapeParams& params);
 
 struct RayEntry {

@@ -9,6 +9,11 @@ namespace bv {
 GameObject::GameObject(Scene& scene, std::string name, bool isTemplate)
     : scene_(&scene), name_(std::move(name)), isTemplate_(isTemplate), transform_(*this) {}
 
+void GameObject::SetName(std::string name) {
+  name_ = std::move(name);
+  ++scene_->namings_;
+}
+
 GameObject::~GameObject() {
   if (!transform_.listed_) return;
   // Order does not matter to the taker, and a scene that nobody takes from stays as long

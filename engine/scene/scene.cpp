@@ -20,6 +20,7 @@ GameObject& Scene::NewObject(std::string name, bool isTemplate) {
   if (!isTemplate) {
     g.liveSlot_ = objects_.size();
     objects_.push_back(&g);
+    ++namings_;
   }
   return g;
 }
@@ -263,6 +264,19 @@ std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) con
 GameObject* Scene::Find(std::string_view name) const {
   for (GameObject* g : objects_)
     if (g && g->activeInHierarchy_ && g->name_ == name) return g;
+  return nullptr;
+}
+
+GameObject* KeptFind::Get(const Scene& scene) {
+  if (scene_ != &scene || naming_ != scene.NamingCount()) {
+    named_.clear();
+    for (GameObject* g : scene.Objects())
+      if (g && g->Name() == name_) named_.emplace_back(g);
+    scene_ = &scene;
+    naming_ = scene.NamingCount();
+  }
+  for (const ObjectRef<GameObject>& r : named_)
+    if (GameObject* g = r.Get(); g && g->ActiveInHierarchy()) return g;
   return nullptr;
 }
 

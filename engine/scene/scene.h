@@ -56,6 +56,10 @@ class Scene {
   std::vector<T*> FindObjectsOfType() const;
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
   GameObject* Find(std::string_view name) const;
+  // Bumped whenever an object is created or renamed: while it stays the same, the objects
+  // of any one name are the same ones (some may have been destroyed since), so a caller
+  // that looks for a name every frame can keep what it found.
+  uint64_t NamingCount() const { return namings_; }
   // Every live object in creation order, active or not (for systems that mirror them).
   const std::vector<GameObject*>& Objects() const { return objects_; }
   const std::vector<Transform*>& Roots() const { return roots_; }
@@ -155,7 +159,23 @@ class Scene {
   bool drawsFrames_ = true;
   uint64_t updatePass_ = 0;  // non-zero while RunUpdates runs
   uint64_t passes_ = 0;
+  uint64_t namings_ = 0;
   std::unordered_map<std::type_index, void*> services_;
+};
+
+// Scene::Find for a name asked for every frame: keeps the objects that bear it and looks
+// through the scene again only when objects were created or renamed since.
+class KeptFind {
+ public:
+  explicit KeptFind(std::string name) : name_(std::move(name)) {}
+  // What scene.Find(name) gives.
+  GameObject* Get(const Scene& scene);
+
+ private:
+  std::string name_;
+  const Scene* scene_ = nullptr;
+  uint64_t naming_ = 0;
+  std::vector<ObjectRef<GameObject>> named_;  // in creation order
 };
 
 template <class T>

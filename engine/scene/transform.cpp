@@ -81,7 +81,20 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   return {SafeDiv(q.x, localScale_.x), SafeDiv(q.y, localScale_.y), SafeDiv(q.z, localScale_.z)};
 }
 
-Vector3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+void Transform::ForgetWorldPositionBelow() {
+  for (Transform* child : children_) {
+    child->worldPositionKnown_ = false;
+    child->ForgetWorldPositionBelow();
+  }
+}
+
+Vector3 Transform::Position() const {
+  if (!worldPositionKnown_) {
+    worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    worldPositionKnown_ = true;
+  }
+  return worldPosition_;
+}
 
 void Transform::SetPosition(Vector3 world) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;

@@ -78,6 +78,10 @@ class Transform {
     return sum;
   }
 
+  // Bumped by every change of any transform on this thread: while it stays the same, no
+  // world placement has changed (the physics world's ray casts keep their bounds by it).
+  static uint64_t TouchCount() { return touches_; }
+
   // For the physics world, which mirrors transforms: a number of its own per transform
   // (-1 until it sets one), so that it can tell from a changed transform what it mirrors
   // there. Scene::TakeChangedTransforms hands it the transforms that changed.
@@ -89,8 +93,15 @@ class Transform {
   friend class Scene;
   void Touch() {
     ++changes_;
+    ++touches_;
+    worldPositionKnown_ = false;
+    if (!children_.empty()) ForgetWorldPositionBelow();
     if (!listed_) List();
   }
+  // The world position is kept once worked out, like the rotation (a ball's is read several
+  // times a tick), and forgotten here and below at every change of a placement or parent,
+  // all of which go through Touch.
+  void ForgetWorldPositionBelow();
   void List();
   void DetachFromParent();
   // The world rotation is kept once worked out (every ball asks for its heading every tick,
@@ -110,9 +121,12 @@ class Transform {
   Vector3 localScale_ = Vector3::One();
   mutable Quaternion worldRotation_;
   mutable bool worldRotationKnown_ = false;
+  mutable Vector3 worldPosition_;
+  mutable bool worldPositionKnown_ = false;
   uint64_t changes_ = 0;
   int32_t mirrorTag_ = -1;
   bool listed_ = false;  // in the scene's list of changed transforms
+  static inline thread_local uint64_t touches_ = 0;
 };
 
 }  // namespace bv

@@ -73,9 +73,26 @@ int LevelCount(const GameController& gc) {
 
 }  // namespace
 
-Bot::Bot(Engine& engine, BotOptions options) : engine_(engine), options_(options), random_(options.seed) {}
+Bot::Bot(Engine& engine, BotOptions options)
+    : engine_(engine), options_(options), random_(options.seed), videoCountdown_(kVideoCountdown) {
+  for (const char* button : kDismissButtons) dismissButtons_.emplace_back(button);
+}
 
-GameController* Bot::Controller() const { return GameController::Find(engine_.GetScene()); }
+// Asked for at every tick: the scene has one controller, kept while it lives and is active.
+GameController* Bot::Controller() const {
+  if (GameController* c = controller_.Get(); c && c->GetGameObject().ActiveInHierarchy()) return c;
+  controller_ = GameController::Find(engine_.GetScene());
+  return controller_.Get();
+}
+
+const Ball* Bot::TemplateBall(const GameController& gc) const {
+  const GameObject* tmpl = gc.BallPrefabs.Get();
+  if (tmpl != ballTemplate_.Get()) {
+    ballTemplate_ = const_cast<GameObject*>(tmpl);
+    templateBall_ = tmpl ? const_cast<Ball*>(tmpl->GetComponent<Ball>()) : nullptr;
+  }
+  return templateBall_.Get();
+}
 
 void Bot::Print(const std::string& line) const {
   std::ostream& out = options_.out ? *options_.out : std::cout;
@@ -95,8 +112,7 @@ long Bot::VolleyTickBound() const {
   GameController* gc = Controller();
   if (!gc) return 0;
   float speed = 15, length = 17;
-  if (const GameObject* tmpl = gc->BallPrefabs.Get())
-    if (const Ball* b = tmpl->GetComponent<Ball>()) speed = b->Speed * gc->BallMasterSpeed;
+  if (const Ball* b = TemplateBall(*gc)) speed = b->Speed * gc->BallMasterSpeed;
   if (gc->TopBorder && gc->BottomBorder)
     length = gc->TopBorder->GetTransform().Position().z - gc->BottomBorder->GetTransform().Position().z;
   const float firing = static_cast<float>(gc->BallStartCount) * gc->ShootDelayPerBall;
@@ -186,9 +202,9 @@ void Bot::Decide(GameController& gc, const Input& input) {
 
 bool Bot::HandleNotices(const Input& input) {
   Scene& scene = engine_.GetScene();
-  if (scene.Find(kVideoCountdown) && ++videoTicks_ < kVideoWatchTicks) return true;
-  for (const char* button : kDismissButtons)
-    if (scene.Find(button) && Click(button, input)) {
+  if (videoCountdown_.Get(scene) && ++videoTicks_ < kVideoWatchTicks) return true;
+  for (KeptFind& button : dismissButtons_)
+    if (GameObject* g = button.Get(scene); g && Click(*g, input)) {
       ++notices_;
       return true;
     }
@@ -249,8 +265,11 @@ void Bot::TapField(const Input& input) {
 
 bool Bot::Click(const char* element, const Input& input) {
   GameObject* g = engine_.GetScene().Find(element);
-  if (!g) return false;
-  Rect r = ScreenRect(*g, input.ScreenWidth(), input.ScreenHeight());
+  return g && Click(*g, input);
+}
+
+bool Bot::Click(GameObject& g, const Input& input) {
+  Rect r = ScreenRect(g, input.ScreenWidth(), input.ScreenHeight());
   if (r.width <= 0 || r.height <= 0) return false;
   const PointerPosition p{r.x + r.width / 2, r.y + r.height / 2};
   queue_.push_back({Step::Down, p});

@@ -43,6 +43,7 @@
 
 namespace bv {
 
+class Ball;
 class Brick;
 class GameController;
 
@@ -131,6 +132,9 @@ class Bot final : public InputFeeder {
   void NoteLevelEnd(GameController& gc);
   void LeaveLevel(GameController& gc);
   bool Click(const char* element, const Input& input);
+  bool Click(GameObject& element, const Input& input);
+  // The ball template's own rule, kept while the template stays the same.
+  const Ball* TemplateBall(const GameController& gc) const;
   // Closes a notice or advert over the game; true while one is being dealt with.
   bool HandleNotices(const Input& input);
 
@@ -183,6 +187,13 @@ class Bot final : public InputFeeder {
   long lastDamage_ = 0;
   std::vector<float> failedAims_;  // shots of this level that wore nothing down
   uint64_t random_ = 0;            // the player model's generator state
+
+  // Looked for at every tick.
+  KeptFind videoCountdown_;
+  std::vector<KeptFind> dismissButtons_;
+  mutable ObjectRef<GameController> controller_;
+  mutable ObjectRef<GameObject> ballTemplate_;
+  mutable ObjectRef<Ball> templateBall_;
 
   long videoTicks_ = 0;  // a rewarded video watched so far
   int notices_ = 0;      // notices and adverts closed

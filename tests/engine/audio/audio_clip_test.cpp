@@ -81,9 +81,13 @@ TEST_F(WavFiles, ConvertsEveryFormatTo16BitKeepingRateAndLayout) {
   const Case cases[] = {
       // 8-bit is unsigned: 128 is silence, 255 nearly full scale.
       {"u8_mono.wav", WavBytes(1, 1, 11025, 8, {128, 255, 0, 128}), 1, {0, 32512, -32768, 0}},
-      {"s16_stereo.wav", WavBytes(1, 2, 44100, 16, Bytes<int16_t>({1000, -1000, 300, -300})), 2,
+      {"s16_stereo.wav",
+       WavBytes(1, 2, 44100, 16, Bytes<int16_t>({1000, -1000, 300, -300})),
+       2,
        {1000, -1000, 300, -300}},
-      {"f32_mono.wav", WavBytes(3, 1, 22050, 32, Bytes<float>({0.0f, 0.5f, -0.5f, 1.0f})), 1,
+      {"f32_mono.wav",
+       WavBytes(3, 1, 22050, 32, Bytes<float>({0.0f, 0.5f, -0.5f, 1.0f})),
+       1,
        {0, 16383, -16383, 32767}},
       // Wider integers keep their top 16 bits.
       {"s24_mono.wav", WavBytes(1, 1, 8000, 24, {0x00, 0x00, 0x40, 0xff, 0xff, 0xbf}), 1, {16384, -16385}},
@@ -91,16 +95,22 @@ TEST_F(WavFiles, ConvertsEveryFormatTo16BitKeepingRateAndLayout) {
       // G.711 mu-law: 0xFF and 0x7F are the two zeros, 0x80 and 0x00 the extremes.
       {"ulaw_mono.wav", WavBytes(7, 1, 16000, 8, {0xFF, 0x7F, 0x80, 0x00, 0xEF, 0x6F}), 1,
        {0, 0, 32124, -32124, 132, -132}},
+      // Cut inside its data: the whole frames that are there, and no more.
+      {"s16_cut.wav", WavBytes(1, 1, 8000, 16, Bytes<int16_t>({7, -7, 9})).substr(0, 44 + 5), 1, {7, -7}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     auto clip = AudioClip::LoadWav(Write(c.file, c.bytes));
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->Channels(), c.channels);
+    // The length is known before the samples are decoded, and the decoding works from what
+    // was read at load, not from the file as it is now.
+    EXPECT_EQ(clip->FrameCount() * static_cast<size_t>(c.channels), c.expected.size());
+    Write(c.file, "overwritten since");
     ASSERT_EQ(clip->Samples().size(), c.expected.size());
     for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_NEAR(clip->Samples()[i], c.expected[i], 2) << i;
   }
-  auto stereo = AudioClip::LoadWav((dir_ / "s16_stereo.wav").string());
+  auto stereo = AudioClip::LoadWav(Write("s16_stereo.wav", cases[1].bytes));
   EXPECT_EQ(stereo->SampleRate(), 44100);
   EXPECT_EQ(stereo->FrameCount(), 2u);
   EXPECT_EQ(stereo->Name(), "s16_stereo");

@@ -241,6 +241,36 @@ TEST_F(SceneTest, AKeptChildComponentIsLookedForAgainOnceGoneHiddenOrMovedAway) 
   EXPECT_EQ(keeper.label.Get(keeper), nullptr) << "destroyed";
 }
 
+TEST_F(SceneTest, AKeptFindGivesWhatFindGivesThroughEveryKindOfChange) {
+  KeptFind kept("notice");
+  GameObject& tmpl = scene.CreateTemplate("notice");
+  auto agrees = [&](const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_EQ(kept.Get(scene), scene.Find("notice"));
+  };
+  agrees("nothing of the name; a template is never found");
+  GameObject& first = scene.CreateObject("notice");
+  agrees("created");
+  first.SetActive(false);
+  agrees("hidden");
+  GameObject& copy = scene.Instantiate(tmpl);
+  agrees("a copy of a template");
+  GameObject& other = scene.CreateObject("other");
+  other.SetName("notice");
+  agrees("renamed to the name");
+  first.SetActive(true);
+  agrees("shown again: the first made comes first");
+  first.SetName("gone");
+  agrees("renamed away");
+  scene.Destroy(&copy);
+  scene.FlushDestroys();
+  agrees("destroyed");
+  other.GetTransform().SetParent(&first.GetTransform());
+  first.SetActive(false);
+  agrees("its parent hidden");
+  EXPECT_EQ(kept.Get(scene), nullptr);
+}
+
 TEST_F(SceneTest, TemplatesAreDeepCopiedWithFieldsAndNeverFound) {
   GameObject& tmpl = scene.CreateTemplate("brick");
   tmpl.SetTag("Bricks");
@@ -320,7 +350,9 @@ TEST_F(SceneTest, WorldPlacementFollowsParentsScaleAndRotation) {
 
 // A world rotation, once asked for, is kept: every change above or at a transform must
 // show in it at once, to the bit, as if it were worked out afresh.
-TEST_F(SceneTest, AWorldRotationFollowsEveryChangeAboveIt) {
+// World rotations and positions are kept once worked out; each must be, to the bit, what
+// the chain gives afresh after any change at or above it.
+TEST_F(SceneTest, AWorldRotationAndPositionFollowEveryChangeAboveThem) {
   Transform& grand = scene.CreateObject("grand").GetTransform();
   Transform& parent = scene.CreateObject("parent", &grand).GetTransform();
   Transform& child = scene.CreateObject("child", &parent).GetTransform();
@@ -329,20 +361,55 @@ TEST_F(SceneTest, AWorldRotationFollowsEveryChangeAboveIt) {
   std::function<Quaternion(const Transform&)> afresh = [&](const Transform& t) {
     return t.Parent() ? afresh(*t.Parent()) * t.LocalRotation() : t.LocalRotation();
   };
+  std::function<Vector3(const Transform&, Vector3)> pointAfresh = [&](const Transform& t, Vector3 local) {
+    Vector3 p = t.LocalRotation() * Scale(t.LocalScale(), local) + t.LocalPosition();
+    return t.Parent() ? pointAfresh(*t.Parent(), p) : p;
+  };
+  auto positionAfresh = [&](const Transform& t) {
+    return t.Parent() ? pointAfresh(*t.Parent(), t.LocalPosition()) : t.LocalPosition();
+  };
+  child.SetLocalPosition({1, 2, 3});
+  parent.SetLocalPosition({-4, 0, 2});
   const std::pair<const char*, std::function<void()>> changes[] = {
-      {"grandparent turned", [&] { grand.SetLocalRotation(Quaternion::Euler({0, 35, 0})); }},
-      {"parent set in the world", [&] { parent.SetRotation(Quaternion::Euler({5, 0, 70})); }},
+      {"grandparent turned",
+       [&] {
+         grand.SetLocalRotation(Quaternion::Euler({0, 35, 0}));
+       }},
+      {"parent set in the world",
+       [&] {
+         parent.SetRotation(Quaternion::Euler({5, 0, 70}));
+       }},
       {"child turned", [&] { child.RotateLocal(Vector3::Up(), 45); }},
       {"parent moved under another", [&] { parent.SetParent(&other, false); }},
       {"child set loose", [&] { child.SetParent(nullptr, false); }},
       {"child back under a turned parent", [&] { child.SetParent(&parent, true); }},
+      {"grandparent of both moved",
+       [&] {
+         other.SetLocalPosition({3, 1, -7});
+       }},
+      {"parent rescaled",
+       [&] {
+         parent.SetLocalScale({2, 0.5f, 3});
+       }},
+      {"parent placed in the world",
+       [&] {
+         parent.SetPosition({9, 8, 7});
+       }},
+      {"child placed in the world",
+       [&] {
+         child.SetPosition({-1, 0, 5});
+       }},
   };
   for (const auto& [what, change] : changes) {
     SCOPED_TRACE(what);
     child.Rotation();  // kept from here
+    child.Position();
+    parent.Position();
     change();
     EXPECT_EQ(child.Rotation(), afresh(child));
     EXPECT_EQ(parent.Rotation(), afresh(parent));
+    EXPECT_EQ(child.Position(), positionAfresh(child));
+    EXPECT_EQ(parent.Position(), positionAfresh(parent));
   }
 }
 

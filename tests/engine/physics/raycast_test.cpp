@@ -1,6 +1,9 @@
 // Ray casts over the colliders' 3D volumes, as the aim's camera ray and guide line use them.
 #include <cmath>
+#include <functional>
+#include <random>
 
+#include "engine/physics/world_shape.h"
 #include "tests/engine/physics/physics_fixture.h"
 
 namespace bv::test {
@@ -91,6 +94,55 @@ TEST_F(RaycastTest, RotatedBoxUnderAScaledParent) {
   EXPECT_NEAR(turned->distance, 10 - 1, 1e-4f);  // half of size 1 times the parent's scale 2
 }
 
+// A ray cast first asks a box around the volume; that box must never turn away a ray the
+// exact test would let hit. Rays grazing the corners and edges of turned, scaled, thin and
+// round volumes give the same answers, to the bit, with the box asked and without.
+TEST_F(RaycastTest, TheBoundsNeverTurnAwayARayTheVolumeTakes) {
+  GameObject& parent = scene.CreateObject("Parent");
+  parent.GetTransform().SetLocalScale({1.5f, 1, 0.75f});
+  std::vector<GameObject*> objects = {&Box("Turned", {2, 0.5f, 3}, {1, 1, 2}, &parent.GetTransform()),
+                                      &Box("Thin", {-4, 0.5f, 1}, {6, 1, 0.01f}),
+                                      &Box("Big", {30, 0, -20}, {40, 2, 40})};
+  objects[0]->GetTransform().SetLocalRotation(Quaternion::Euler(20, 37, -11));
+  objects[1]->GetTransform().SetLocalRotation(Quaternion::Euler(0, 71, 0));
+  GameObject& round = scene.CreateObject("Round");
+  round.GetTransform().SetPosition({-2, 0.5f, -6});
+  round.AddComponent<SphereCollider>().SetRadius(0.4f);
+  objects.push_back(&round);
+
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  int hits = 0;
+  for (GameObject* g : objects) {
+    SCOPED_TRACE(g->Name());
+    const Collider& c = *g->GetComponent<Collider>();
+    detail::WorldShape exact = detail::ComputeWorldShape(c, detail::ParamsOf(c));
+    detail::WorldShape bounded = exact;
+    detail::SetBounds(bounded);
+    const Vector3 reach = exact.sphere ? Vector3(exact.radius, exact.radius, exact.radius) : exact.half;
+    for (int i = 0; i < 4000; ++i) {
+      // Aimed at a point near the surface: each local coordinate pushed to its face about
+      // half the time, so corners and edges come up often.
+      Vector3 local(unit(random), unit(random), unit(random));
+      for (float* v : {&local.x, &local.y, &local.z})
+        if (unit(random) > 0) *v = std::copysign(1.0f + 1e-5f * unit(random), *v);
+      if (exact.sphere) local = local.Normalized() * (1 + 1e-5f * unit(random));
+      const Vector3 target = exact.center + exact.rotation * Scale(local, reach);
+      const Vector3 from = target + Vector3(unit(random), unit(random) * 0.2f, unit(random)).Normalized() * 50;
+      const Vector3 dir = (target - from).Normalized();
+      const float maxDistance = unit(random) > -0.5f ? kInfinity : 50 + unit(random) * 0.01f;
+      auto a = detail::IntersectRay(exact, from, dir, maxDistance);
+      auto b = detail::IntersectRay(bounded, from, dir, maxDistance);
+      ASSERT_EQ(a.has_value(), b.has_value()) << i;
+      if (!a) continue;
+      ++hits;
+      EXPECT_EQ(a->distance, b->distance);
+      EXPECT_EQ(a->normal, b->normal);
+    }
+  }
+  EXPECT_GT(hits, 4000) << "the rays should meet their volumes about half the time";
+}
+
 TEST_F(RaycastTest, IgnoredLayerAndSwitchedOffCollidersAreSkipped) {
   GameObject& ignored = Box("Ball", {2, 0.5f, 0}, {1, 1, 1});
   ignored.GetComponent<BoxCollider>()->SetLayer(kIgnoreRaycastLayer);
@@ -127,6 +179,61 @@ TEST_F(RaycastTest, RayStartingInsideAColliderPassesThroughIt) {
   ASSERT_TRUE(first);
   auto bounce = world.Raycast(first->point, Reflect(Vector3(0.3f, 0, -1).Normalized(), first->normal));
   EXPECT_FALSE(bounce) << "the bounce ray left from the surface must not hit it again";
+}
+
+// Ray casts keep the colliders' bounds from one cast to the next while nothing changes; a
+// change of any kind between two casts, with no physics step between them, must be seen.
+TEST_F(RaycastTest, AChangeBetweenTwoCastsIsSeenWithoutAStep) {
+  GameObject& parent = scene.CreateObject("Parent");
+  GameObject& near = Box("Near", {0, 0.5f, 20}, {1, 1, 1}, &parent.GetTransform());
+  GameObject& far = Box("Far", {8, 0.5f, 0}, {1, 1, 1});
+  Ticks(1);
+  auto* box = near.GetComponent<BoxCollider>();
+  auto nearest = [&] {
+    auto hit = world.Raycast({0, 0.5f, 0}, Vector3::Right());
+    return hit ? hit->object : nullptr;
+  };
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"moved into the ray",
+       [&] {
+         near.GetTransform().SetLocalPosition({4, 0.5f, 0});
+       }},
+      {"shrunk off it",
+       [&] {
+         box->SetSize({1, 1, 0.01f});
+         near.GetTransform().SetLocalPosition({4, 0.5f, 0.3f});
+       }},
+      {"grown onto it",
+       [&] {
+         box->SetSize({1, 1, 1});
+       }},
+      {"its parent moved it away",
+       [&] {
+         parent.GetTransform().SetPosition({0, 0, 30});
+       }},
+      {"its parent moved it back",
+       [&] {
+         parent.GetTransform().SetPosition({0, 0, 0});
+       }},
+      {"an ignored layer", [&] { box->SetLayer(kIgnoreRaycastLayer); }},
+      {"a cast layer again", [&] { box->SetLayer(kDefaultLayer); }},
+      {"switched off", [&] { box->SetEnabled(false); }},
+      {"switched on", [&] { box->SetEnabled(true); }},
+      {"a new collider nearer",
+       [&] {
+         Box("Newer", {2, 0.5f, 0}, {1, 1, 1});
+       }},
+  };
+  const char* expected[] = {"Near", "Far", "Near", "Far", "Near", "Far", "Near", "Far", "Near", "Newer"};
+  EXPECT_EQ(nearest(), &far);
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(changes[i].first);
+    EXPECT_EQ(nearest(), nearest()) << "the same answer twice while nothing changes";
+    changes[i].second();
+    GameObject* hit = nearest();
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->Name(), expected[i]);
+  }
 }
 
 TEST_F(RaycastTest, WithoutAWorldTheFreeFunctionMisses) {

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Instructions of a volley tick against Box2D's own step, counted by callgrind.
+
+For each size, runs bench_game_volley and bench_plain_box2d_volley under callgrind over the
+same fixed number of measured ticks and prints, per tick: the game's whole tick, the
+instructions inside its b2World::Step (contact callbacks included), the same two for the
+bare loop, and the engine's share (the game's tick over its own step). The bare loop is
+the honest reference only while Box2D does the same work in both programs: the run fails
+(exit 1) when the two steps differ by more than the allowed spread.
+
+    bench/box2d_share.py [--bench DIR] [--spread 0.02] [SIZE[:TICKS]...]
+    e.g. bench/box2d_share.py 57/200:200 200/400:100 1000/2000:20   (the default; a few minutes)
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+DEFAULT_SIZES = ["57/200:200", "200/400:100", "1000/2000:20"]
+
+
+def counts(program, benchmark, toggle, size, ticks, work):
+    """Per-tick instructions of the whole measured tick and of b2World::Step inside it."""
+    out = os.path.join(work, f"{benchmark}.{size.replace('/', '_')}.cg")
+    env = dict(os.environ, BV_BENCH_ITERATIONS=str(ticks))
+    subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", f"--toggle-collect={toggle}",
+                    program, f"--benchmark_filter={benchmark}/{size}/"],
+                   env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    text = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", out],
+                          capture_output=True, text=True, check=True).stdout
+    total = re.search(r"^\s*([\d,]+)\s+\(100\.0%\)\s+PROGRAM TOTALS", text, re.M)
+    step = re.search(r"^\s*([\d,]+)\s+\([\d.]+%\)\s+\S*b2World::Step\(", text, re.M)
+    if not total or not step:
+        sys.exit(f"box2d_share: no totals for {benchmark} {size} in {out}")
+    return int(total.group(1).replace(",", "")) / ticks, int(step.group(1).replace(",", "")) / ticks
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                 formatter_class=argparse.RawDescriptionHelpFormatter, epilog=__doc__)
+    ap.add_argument("sizes", nargs="*", default=DEFAULT_SIZES, metavar="SIZE[:TICKS]",
+                    help="balls/bricks and the ticks to count (default: %(default)s)")
+    ap.add_argument("--bench", default="build/bench", help="folder of the two programs (default: %(default)s)")
+    ap.add_argument("--spread", type=float, default=0.02,
+                    help="largest allowed difference of the two programs' Box2D steps (default: %(default)s)")
+    a = ap.parse_args()
+    game = os.path.join(a.bench, "bench_game_volley")
+    bare = os.path.join(a.bench, "bench_plain_box2d_volley")
+    for p in (game, bare):
+        if not os.access(p, os.X_OK):
+            sys.exit(f"box2d_share: {p} is not built (cmake -DBV_BUILD_BENCH=ON, then build it)")
+    ok = True
+    print(f"{'balls/bricks':>12} {'game tick':>12} {'game step':>12} {'bare tick':>12} {'bare step':>12}"
+          f" {'steps':>7} {'engine share':>12}")
+    with tempfile.TemporaryDirectory() as work:
+        for spec in a.sizes:
+            size, _, ticks = spec.partition(":")
+            ticks = int(ticks or 20)
+            g_tick, g_step = counts(game, "BM_GameVolleyTick", "*MeasuredTick*", size, ticks, work)
+            b_tick, b_step = counts(bare, "BM_PlainBox2DVolleyStep", "*MeasuredStep*", size, ticks, work)
+            steps = g_step / b_step
+            same = abs(steps - 1) <= a.spread
+            ok = ok and same
+            print(f"{size:>12} {g_tick:12.0f} {g_step:12.0f} {b_tick:12.0f} {b_step:12.0f} {steps:7.3f}"
+                  f" {g_tick / g_step:12.3f}{'' if same else '  DIFFERENT STEPS'}")
+    if not ok:
+        print(f"box2d_share: the two programs' Box2D steps differ by more than {a.spread:.0%}: "
+              "the bare loop is no reference for that size", file=sys.stderr)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
