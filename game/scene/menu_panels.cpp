@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/platform/device.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/grid_layout.h"
@@ -55,11 +56,17 @@ GameObject& BuildOptions(Scene& scene, Transform& canvas, GameController& gc, Ga
   // Volume: a slider whose value is the stored "Volume".
   ui::Label(scene, Row(scene, t, "VolumeLabelRow", 130, 50).GetTransform(), "VolumeLabel", "Volume", 32,
             ui::kTextLight, HAlign::Left);
-  GameObject& sliderObj = Row(scene, t, "VolumeSlider", 190, 44, 460);
-  sliderObj.AddComponent<UiImage>().color = {0.22f, 0.25f, 0.34f, 1};
-  sliderObj.GetComponent<UiImage>()->cornerRadius = 14;
+  // Touch areas are at least 88 units (44 CSS px on a 360 px wide phone) each way: the
+  // slider takes touches over twice its track's height.
+  GameObject& sliderObj = Row(scene, t, "VolumeSlider", 168, 88, 460);
+  sliderObj.AddComponent<UiImage>().color = {0, 0, 0, 0};
+  GameObject& track = ui::Panel(scene, sliderObj.GetTransform(), "VolumeTrack", {0.22f, 0.25f, 0.34f, 1}, false, 14);
   Slider& slider = sliderObj.AddComponent<Slider>();
   GameObject& fill = ui::Panel(scene, sliderObj.GetTransform(), "VolumeFill", ui::kButton, false, 14);
+  for (GameObject* bar : {&track, &fill}) {
+    bar->GetComponent<UiRect>()->anchorMin.y = 0.25f;
+    bar->GetComponent<UiRect>()->anchorMax.y = 0.75f;
+  }
   GameObject& handle = ui::Panel(scene, sliderObj.GetTransform(), "VolumeHandle", ui::kTextLight, false, 22);
   ui::Pinned(handle, {0, 0.5f}, {44, 44});
   slider.fillRect = fill.GetComponent<UiRect>();
@@ -70,7 +77,7 @@ GameObject& BuildOptions(Scene& scene, Transform& canvas, GameController& gc, Ga
   iface.VolumeSlider = &slider;
 
   // The vibration switch: authored on, to agree with the stored default.
-  GameObject& vib = Row(scene, t, "VibrationToggle", 270, 80, 360);
+  GameObject& vib = Row(scene, t, "VibrationToggle", 266, 88, 360);
   UiImage& vibBack = vib.AddComponent<UiImage>();
   vibBack.color = {0.22f, 0.25f, 0.34f, 1};
   vibBack.cornerRadius = 20;
@@ -80,7 +87,7 @@ GameObject& BuildOptions(Scene& scene, Transform& canvas, GameController& gc, Ga
   GameObject& check = ui::Panel(scene, box.GetTransform(), "VibrationCheck", ui::kAccent, false, 5);
   ui::Centered(check, {30, 30});
   GameObject& vibText = scene.CreateObject("VibrationTextRow", &vib.GetTransform());
-  ui::Pinned(vibText, {1, 0.5f}, {270, 80}, {-10, 0});
+  ui::Pinned(vibText, {1, 0.5f}, {270, 88}, {-10, 0});
   ui::Label(scene, vibText.GetTransform(), "VibrationLabel", "Vibration", 34, ui::kTextLight, HAlign::Left);
   toggle.checkmark = &check;
   toggle.SetIsOnWithoutNotify(true);
@@ -88,14 +95,18 @@ GameObject& BuildOptions(Scene& scene, Transform& canvas, GameController& gc, Ga
   manager.VibrateToggle = &toggle;
 
   Button& privacy = ui::MakeButton(scene, t, "PrivacyButton", "Privacy policy", {0.35f, 0.38f, 0.48f, 1}, 30);
-  ui::Pinned(privacy.GetGameObject(), {0.5f, 0}, {360, 80}, {0, 380});
+  ui::Pinned(privacy.GetGameObject(), {0.5f, 0}, {360, 88}, {0, 376});
   privacy.onClick.Bind(&manager, [url = settings.privacyPolicyUrl](Game_Manager& m) { m.OpenURL(url); });
   Button& quit = ui::MakeButton(scene, t, "QuitButton", "Quit", {0.80f, 0.32f, 0.32f, 1}, 32);
   ui::Pinned(quit.GetGameObject(), {0.5f, 1}, {200, 90}, {-130, -40});
   quit.onClick.Bind(&manager, [](Game_Manager& m) { m.QuitGame(); });
+  // Where the game cannot end itself (a web page), Resume stands alone in the middle.
+  const Device* device = scene.GetService<Device>();
+  const bool canQuit = !device || device->CanQuit();
+  quit.GetGameObject().SetActive(canQuit);
 
   Button& resume = ui::MakeButton(scene, t, "ResumeButton", "Resume");
-  ui::Pinned(resume.GetGameObject(), {0.5f, 1}, {240, 90}, {110, -40});
+  ui::Pinned(resume.GetGameObject(), {0.5f, 1}, {240, 90}, {canQuit ? 110.0f : 0.0f, -40});
   GameObject* inGame = gc.InGameMenu.Get();
   // Resume gives back what the options covered. Over an ended level (ended before the
   // pause or during it) that is the end panel alone: the in-game bar left with the level.
@@ -211,10 +222,10 @@ GameObject& BuildBrowser(Scene& scene, Transform& canvas, GameController& gc, Ga
   sp.Manager = &manager;
   sp.ProgressText = &progress;
   Button& prev = ui::MakeButton(scene, t, "PrevStageButton", "<", ui::kButton, 44);
-  ui::Pinned(prev.GetGameObject(), {0, 0}, {84, 84}, {24, 64});
+  ui::Pinned(prev.GetGameObject(), {0, 0}, {88, 88}, {22, 62});
   prev.onClick.Bind(&manager, [](Game_Manager& m) { m.MoveStageList(-1); });
   Button& next = ui::MakeButton(scene, t, "NextStageButton", ">", ui::kButton, 44);
-  ui::Pinned(next.GetGameObject(), {1, 0}, {84, 84}, {-24, 64});
+  ui::Pinned(next.GetGameObject(), {1, 0}, {88, 88}, {-22, 62});
   next.onClick.Bind(&manager, [](Game_Manager& m) { m.MoveStageList(1); });
   manager.LevelListPrevBtn = &prev.GetGameObject();
   manager.LevelListNextBtn = &next.GetGameObject();
@@ -225,7 +236,7 @@ GameObject& BuildBrowser(Scene& scene, Transform& canvas, GameController& gc, Ga
   manager.StageListItem = &BuildStageEntryTemplate(scene, BuildLevelButtonTemplate(scene, iface));
 
   Button& close = ui::MakeButton(scene, t, "CloseLevelsButton", "Close", {0.35f, 0.38f, 0.48f, 1});
-  ui::Pinned(close.GetGameObject(), {0.5f, 1}, {240, 80}, {0, -24});
+  ui::Pinned(close.GetGameObject(), {0.5f, 1}, {240, 88}, {0, -20});
   close.onClick.Bind(&manager, [](Game_Manager& m) { m.ExitFromStageMenu(); });
   card.GetComponent<Menu>()->CloseButton = &close;
   card.SetActive(false);
@@ -245,10 +256,10 @@ GameObject& BuildPrivacyNotice(Scene& scene, Transform& canvas, Game_Manager& ma
     y += 48;
   }
   Button& read = ui::MakeButton(scene, t, "PrivacyReadButton", "Read", {0.35f, 0.38f, 0.48f, 1});
-  ui::Pinned(read.GetGameObject(), {0.5f, 1}, {220, 84}, {-125, -36});
+  ui::Pinned(read.GetGameObject(), {0.5f, 1}, {220, 88}, {-125, -34});
   read.onClick.Bind(&manager, [url = settings.privacyPolicyUrl](Game_Manager& m) { m.OpenURL(url); });
   Button& ok = ui::MakeButton(scene, t, "PrivacyOkButton", "OK");
-  ui::Pinned(ok.GetGameObject(), {0.5f, 1}, {220, 84}, {125, -36});
+  ui::Pinned(ok.GetGameObject(), {0.5f, 1}, {220, 88}, {125, -34});
   ok.onClick.Bind(&card, [](GameObject& c) { c.SetActive(false); });
   card.GetComponent<Menu>()->CloseButton = &ok;
   manager.PrivacyPolicyMenu = &card;

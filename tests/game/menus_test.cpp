@@ -9,6 +9,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_image.h"
 #include "game/progress/game_level_open.h"
+#include "game/scene/game_settings.h"
 #include "game/progress/game_stage_open.h"
 #include "game/ui/interface_script.h"
 #include "game/ui/menu.h"
@@ -352,6 +353,14 @@ TEST_F(Menus, ClickingAnOpenLevelPlaysItAndClosesTheBrowser) {
   Tick();
   EXPECT_TRUE(Content().GetTransform().Children().empty()) << "the entries are gone";
   EXPECT_EQ(GC().BeforePlayingLevelText->text, "Level 2");
+}
+
+TEST(ShippedSettings, ThePrivacyPolicyIsAPageThatShipsWithTheGame) {
+  const std::filesystem::path assets = std::filesystem::path(BV_SOURCE_DIR) / "assets";
+  const GameSettings settings = LoadGameSettings(assets / "settings.json");
+  EXPECT_TRUE(IsShippedPageName(settings.privacyPolicyUrl)) << settings.privacyPolicyUrl;
+  EXPECT_TRUE(std::filesystem::is_regular_file(assets / settings.privacyPolicyUrl));
+  EXPECT_EQ(settings.privacyPolicyUrl, GameSettings{}.privacyPolicyUrl) << "the built-in default agrees";
 }
 
 TEST_F(Menus, OnlyWebAddressesAreOpened) {
