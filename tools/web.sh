@@ -215,7 +215,7 @@ for f in DejaVuSans DejaVuSans-Bold; do
   src_font=/usr/share/fonts/truetype/dejavu/$f.ttf
   # Only when the font or the character list changed: an unchanged file relinks nothing.
   if [ ! -f "$fonts/$f.ttf" ] || [ "$src_font" -nt "$fonts/$f.ttf" ] || [ "$(cat "$fonts/$f.chars" 2>/dev/null)" != "$unicodes" ]; then
-    pyftsubset "$src_font" --unicodes="$unicodes" --layout-features='*' \
+    pyftsubset "$src_font" --unicodes="$unicodes" --layout-features='*' --drop-tables+=FFTM \
       --output-file="$fonts/$f.ttf.new" && mv "$fonts/$f.ttf.new" "$fonts/$f.ttf"
     echo "$unicodes" >"$fonts/$f.chars"
   fi
@@ -274,4 +274,4 @@ if [ ! -d "$node_dir/node_modules/playwright-core" ]; then
   mkdir -p "$node_dir"
   (cd "$node_dir" && npm install --no-save --no-audit --no-fund --loglevel=error playwright-core@1.59.0 >/dev/null)
 fi
-NODE_PATH=$node_dir/node_modules node tools/web_test.mjs "$out/page" "$out/web-screenshot.png"
+NODE_PATH=$node_dir/node_modules node tools/web_test.mjs "$out/page" "$out/web-screenshot.png" $([ "$mode" = measure ] && echo --measure)

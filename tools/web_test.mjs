@@ -124,7 +124,12 @@ async function launch(options = {}) {
   });
   // Before the page's own scripts: what it asks of the phone is counted (and passed on).
   await context.addInitScript(() => {
-    const spy = (window.bvSpy = { vibrations: [], opened: [], fullscreen: 0, portrait: 0 });
+    const spy = (window.bvSpy = { vibrations: [], opened: [], fullscreen: 0, portrait: 0, bar: [] });
+    // The loading bar's width each time the page sets it, in per cent.
+    new MutationObserver(() => {
+      const fill = document.getElementById('fill');
+      if (fill && fill.style.width && spy.bar[spy.bar.length - 1] !== fill.style.width) spy.bar.push(fill.style.width);
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ['style'] });
     navigator.vibrate = (pattern) => { spy.vibrations.push(pattern); return true; };
     window.open = (address) => { spy.opened.push(String(address)); return null; };
     const full = Element.prototype.requestFullscreen;
@@ -180,11 +185,18 @@ async function slowFirstVisit(page, server, url) {
   await cdp.send('Network.emulateNetworkConditions', SLOW);
   const from = server.sent.length;
   const ms = await game(page).load(url, 120000);
+  const settle = () => new Promise((r) => setTimeout(r, 1000));  // the server's lines arrive a little later
+  await settle();
   const bytes = bytesSince(server, from);
   const encodings = [...new Set(server.sent.slice(from).map((s) => s.encoding))].join('+');
+  // The whole first visit: until the worker has kept the page for offline play.
+  const worker = await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 })
+    .then(() => true, () => false);
+  await settle();
+  const visitBytes = worker ? bytesSince(server, from) : NaN;
   await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
   await cdp.detach();
-  return { ms: Math.round(ms), bytes, encodings };
+  return { ms: Math.round(ms), bytes, visitBytes, encodings };
 }
 
 function frameFigures(times, gaps) {
@@ -205,14 +217,14 @@ async function measurePhonePath() {
   const url = `http://127.0.0.1:${server.port}/`;
   const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 };
   const visits = [];
-  for (let i = 0; i < 3; i++) {
+  for (let i = 0; i < Number(process.env.BV_VISITS || 3); i++) {
     const { context, page } = await launch(phone);
     visits.push(await slowFirstVisit(page, server, url));
     await context.close();
   }
   const med = (list) => list.slice().sort((a, b) => a - b)[list.length >> 1];
-  figures.slowFirstVisit = { ms: visits.map((v) => v.ms), msMedian: med(visits.map((v) => v.ms)),
-                             bytes: visits.map((v) => v.bytes), encodings: visits[0].encodings };
+  if (visits.length) figures.slowFirstVisit = { ms: visits.map((v) => v.ms), msMedian: med(visits.map((v) => v.ms)),
+                             bytes: visits.map((v) => v.bytes), visitBytes: visits.map((v) => v.visitBytes), encodings: visits[0].encodings };
   const { context, page, lines } = await launch(phone);
   const g = game(page);
   try {
@@ -220,26 +232,34 @@ async function measurePhonePath() {
     const wantStage = Number(process.env.BV_STAGE || 3), wantLevel = String(process.env.BV_LEVEL || 7);
     await g.run('wait 70\nclick PrivacyOkButton\nwait 5');
     await g.tap('LevelsButton');
-    for (let s = 1; s < wantStage; s++) await g.tap('NextStageButton');
-    await g.tap('LevelButton', wantLevel);
-    const watch = (await g.controls()).find((c) => c.name.endsWith('WatchButton'));
-    if (watch) {  // locked: the video, to its end, opens it
-      await g.tap(watch.name);
-      await g.until(() => false, 900);
+    // The browser fills a stage's page over a few frames.
+    for (let s = 1; s < wantStage; s++) await g.tap('NextStageButton').then(() => g.run('wait 30'));
+    // A locked stage or level is opened with its rewarded video, watched to the end.
+    for (let i = 0; i < 3; i++) {
+      if (process.env.BV_DEBUG) console.log((await g.controls()).map((c) => c.name + ':' + c.label).join(' '));
+      await g.run('wait 30');
       await g.tap('LevelButton', wantLevel);
+      const watch = (await g.controls()).find((c) => c.name.endsWith('WatchButton'));
+      if (!watch) break;
+      await g.tap(watch.name);
+      await g.run('wait 120');
+      for (let f = 0; f < 3000 && (await g.controls()).some((c) => c.name === 'AdvertCloseButton'); f += 30) await g.run('wait 30');
+      const ok = (await g.controls()).find((c) => c.name.endsWith('OkButton'));
+      if (ok) await g.tap(ok.name);
     }
-    const level = await g.run('wait 10');
     const cx = 195 * 3;
     const ready = await g.run(`down ${cx} ${422 * 3}\nup ${cx} ${422 * 3}\nwait 180`);
     await page.evaluate(() => { Module.bvFrameTimes.length = 0; Module.bvFrameGaps.length = 0; });
-    await g.run(fire(cx, 422 * 3) + 'wait 40');
+    const started = Date.now();
+    const fired = await g.run(fire(cx, 422 * 3) + 'wait 40');
     const home = await g.until((s) => !s.WaitForBalls, 3000);
+    const seconds = (Date.now() - started) / 1000;
     const times = await page.evaluate(() => Module.bvFrameTimes.slice());
     const gaps = await page.evaluate(() => Module.bvFrameGaps.slice());
     figures.heaviestVolley = { stage: ready.CurrentStage, level: ready.CurrentLevel, bricks: ready.bricks.length,
-                               balls: ready.BallStartCount, canvas: await page.evaluate(() => { const c = document.getElementById("canvas"); return [c.width, c.height]; }),
+                               balls: ready.BallStartCount, ticks: home.frame - fired.frame + 40, seconds, canvas: await page.evaluate(() => { const c = document.getElementById("canvas"); return [c.width, c.height]; }),
                                ...frameFigures(times, gaps) };
-    check('the heaviest level played a whole volley', ready.bricks.length > 0 && !home.WaitForBalls,
+    check('the heaviest level played a whole volley', ready.bricks.length > 0 && fired.WaitForBalls && !home.WaitForBalls,
           `stage ${ready.CurrentStage} level ${ready.CurrentLevel}, ${ready.bricks.length} bricks`);
   } catch (e) {
     check('the measuring run', false, e.stack || String(e));
@@ -260,11 +280,17 @@ async function playTest() {
     // A first visit on the slow link: everything the page needs, compressed, in seconds.
     const first = await slowFirstVisit(page, server, url);
     figures.slowFirstVisit = first;
-    check('a first visit over the slow link sends at most 1.2 MB', first.bytes <= 1.2e6,
-          `${first.bytes} bytes, ${first.encodings}`);
+    check('a first visit over the slow link sends at most 1.2 MB', first.visitBytes <= 1.2e6,
+          `${first.bytes} bytes to the first frame, ${first.visitBytes} with the offline copy, ${first.encodings}`);
     check('and draws its first frame within 8 s', first.ms <= 8000, `${first.ms} ms`);
-    const bar = await page.evaluate(() => document.getElementById('loading') === null);
-    check('the loading panel is gone once the game draws', bar);
+    // The one bar covers the script, the code and the data: its total is their sizes, and it
+    // rose steadily to the full width before the first frame.
+    const loader = await page.evaluate(() => ({ sizes: bvSizes, bar: bvSpy.bar.map(parseFloat), gone: !document.getElementById('loading') }));
+    const onDisk = ['js', 'wasm', 'data'].map((k) => fs.statSync(path.join(pageDir, `index.${k}`)).size);
+    const rising = loader.bar.every((w, i) => i === 0 || w >= loader.bar[i - 1]);
+    check('one progress bar covers every download', onDisk.join() === [loader.sizes.js, loader.sizes.wasm, loader.sizes.data].join() &&
+          loader.bar.length > 20 && rising && loader.bar[0] < 10 && loader.bar[loader.bar.length - 1] >= 99.9 && loader.gone,
+          `${loader.bar.length} steps, ${loader.bar[0]?.toFixed(1)}% to ${loader.bar[loader.bar.length - 1]?.toFixed(1)}%`);
 
     const fresh = await g.run('wait 1');
     check('a fresh page starts with no level progress', !('LatestOpenedLevel' in fresh.prefs), JSON.stringify(fresh.prefs));
