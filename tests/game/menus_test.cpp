@@ -1,5 +1,7 @@
 // Settings, panels and the stage and level browser.
 #include "engine/audio/audio_clip.h"
+#include "engine/app/desktop.h"
+#include "engine/audio/audio_device.h"
 #include "engine/audio/audio_source.h"
 #include "engine/platform/recording_device.h"
 #include "engine/render/camera.h"
@@ -8,6 +10,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_image.h"
+#include "engine/ui/ui_rect.h"
 #include "game/progress/game_level_open.h"
 #include "game/scene/game_settings.h"
 #include "game/progress/game_stage_open.h"
@@ -353,6 +356,32 @@ TEST_F(Menus, ClickingAnOpenLevelPlaysItAndClosesTheBrowser) {
   Tick();
   EXPECT_TRUE(Content().GetTransform().Children().empty()) << "the entries are gone";
   EXPECT_EQ(GC().BeforePlayingLevelText->text, "Level 2");
+}
+
+// Where the game cannot end itself (a web page cannot close its tab), the options offer no
+// Quit: Resume alone, in the middle.
+TEST_F(Menus, TheOptionsOfferQuitOnlyWhereTheGameCanEndItself) {
+  struct PageDevice final : Device {
+    void Vibrate(int64_t) override {}
+    void Quit() override {}
+    bool CanQuit() const override { return false; }
+
+   protected:
+    bool OpenCheckedUrl(const std::string&) override { return true; }
+  };
+  static const Desktop page{CreateSilentAudioDevice, [](Scene&) -> std::unique_ptr<Device> { return std::make_unique<PageDevice>(); },
+                            nullptr, nullptr};
+  for (const Desktop* platform : {static_cast<const Desktop*>(nullptr), &page}) {
+    SCOPED_TRACE(platform ? "a page" : "a desktop");
+    desktop = platform;
+    Launch();
+    GC().OptionsMenu->SetActive(true);
+    Tick();
+    EXPECT_EQ(S().Find("QuitButton") != nullptr, !platform);
+    GameObject* resume = S().Find("ResumeButton");
+    ASSERT_NE(resume, nullptr);
+    EXPECT_EQ(resume->GetComponent<UiRect>()->anchoredPosition.x == 0.0f, platform != nullptr);
+  }
 }
 
 TEST(ShippedSettings, ThePrivacyPolicyIsAPageThatShipsWithTheGame) {
