@@ -11,6 +11,7 @@
 // slow link at 390x844 @3x, and the frame times of a whole volley on the heaviest level.
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -277,6 +278,19 @@ async function playTest() {
   const { context, page, lines } = await launch();
   const g = game(page);
   try {
+    // The server sends the compressed copy a browser accepts, typed as the plain file.
+    const served = await Promise.all([['br, gzip', 'br'], ['gzip', 'gzip'], ['', 'identity']].map(([accept, want]) =>
+      new Promise((resolve) => http.get(`${url}index.wasm?v=x`, { headers: { 'Accept-Encoding': accept } }, (res) => {
+        let n = 0;
+        res.on('data', (c) => { n += c.length; });
+        res.on('end', () => resolve(`${want}:${res.headers['content-encoding'] || 'identity'}:${res.headers['content-type']}:` +
+                                    `${n === fs.statSync(path.join(pageDir, 'index.wasm' + { br: '.br', gzip: '.gz', identity: '' }[want])).size}`));
+      }))));
+    check('the server sends the copy the browser accepts', served.every((s) => {
+      const [want, got, type, whole] = s.split(':');
+      return want === got && type === 'application/wasm' && whole === 'true';
+    }), served.join(' '));
+
     // A first visit on the slow link: everything the page needs, compressed, in seconds.
     const first = await slowFirstVisit(page, server, url);
     figures.slowFirstVisit = first;
@@ -527,6 +541,12 @@ async function smallPhoneTest() {
     await g.tap('ResumeButton');
     await g.tap('LevelsButton');
     await look('level browser');
+    await g.tap('LevelButton', '2');
+    await look('locked level');
+    const watch = (await g.controls()).find((c) => c.name.endsWith('WatchButton'));
+    if (watch) await g.tap(watch.name);
+    for (let i = 0; i < 30 && !(await g.controls()).some((c) => c.name === 'AdvertCloseButton'); i++) await g.run('wait 10');
+    await look('advert');
     check('every control is at least 44 CSS px on a 360x640 phone', small.size === 0, [...small.values()].join(', '));
   } catch (e) {
     check('the small phone run', false, e.stack || String(e));
