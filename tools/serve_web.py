@@ -15,6 +15,7 @@ import argparse
 import mimetypes
 import os
 import sys
+import threading
 from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import unquote, urlsplit
 
@@ -22,6 +23,7 @@ TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm":
          ".data": "application/octet-stream", ".webmanifest": "application/manifest+json",
          ".png": "image/png", ".json": "application/json"}
 ENCODINGS = ((".br", "br"), (".gz", "gzip"))
+LOG_LOCK = threading.Lock()
 
 
 class PageHandler(SimpleHTTPRequestHandler):
@@ -60,7 +62,9 @@ class PageHandler(SimpleHTTPRequestHandler):
         if body:
             self.wfile.write(content)
         if self.server.log_sent:
-            print(f"sent {len(content)} {encoding or 'identity'} {self.path}", flush=True)
+            with LOG_LOCK:  # one whole line a file, though files are sent in parallel
+                sys.stdout.write(f"sent {len(content)} {encoding or 'identity'} {self.path}\n")
+                sys.stdout.flush()
 
     def log_message(self, *args):
         pass  # quiet: a page load is a dozen requests

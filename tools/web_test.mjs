@@ -230,7 +230,8 @@ async function measurePhonePath() {
   const g = game(page);
   try {
     await g.load(url);
-    const wantStage = Number(process.env.BV_STAGE || 3), wantLevel = String(process.env.BV_LEVEL || 7);
+    // The heaviest shipped level: stage 4 level 11, 102 bricks and 57 balls (BV_STAGE, BV_LEVEL: another).
+    const wantStage = Number(process.env.BV_STAGE || 4), wantLevel = String(process.env.BV_LEVEL || 11);
     await g.run('wait 70\nclick PrivacyOkButton\nwait 5');
     await g.tap('LevelsButton');
     // The browser fills a stage's page over a few frames.

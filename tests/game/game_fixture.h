@@ -52,7 +52,7 @@ class GameFixture : public ::testing::Test {
   MemoryPreferenceStore* prefs = nullptr;
   bool firstRun = false;  // set before Launch to start as on a fresh install
   LocalAdsSettings adsSettings;  // the local advertising service's, set before Launch
-  const Desktop* desktop = nullptr;  // the platform's audio and device, set before Launch
+  const Desktop* platform = nullptr;  // set before Launch: that platform's audio and device
 
   void SetUp() override { SetLogEcho(false); }
   void TearDown() override {
@@ -87,7 +87,7 @@ class GameFixture : public ::testing::Test {
     o.content.soundsDir = std::filesystem::path(BV_SOURCE_DIR) / "assets" / "sounds";
     o.prefs = std::move(store);
     o.ads = adsSettings;
-    o.desktop = desktop;
+    o.desktop = platform;
     app = std::make_unique<GameApp>(std::move(o));
     ASSERT_TRUE(app->Start());
     Tick();  // the creation steps run: the level is prepared

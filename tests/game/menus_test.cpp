@@ -371,16 +371,16 @@ TEST_F(Menus, TheOptionsOfferQuitOnlyWhereTheGameCanEndItself) {
   };
   static const Desktop page{CreateSilentAudioDevice, [](Scene&) -> std::unique_ptr<Device> { return std::make_unique<PageDevice>(); },
                             nullptr, nullptr};
-  for (const Desktop* platform : {static_cast<const Desktop*>(nullptr), &page}) {
-    SCOPED_TRACE(platform ? "a page" : "a desktop");
-    desktop = platform;
+  for (const Desktop* tried : {static_cast<const Desktop*>(nullptr), &page}) {
+    SCOPED_TRACE(tried ? "a page" : "a desktop");
+    platform = tried;
     Launch();
     GC().OptionsMenu->SetActive(true);
     Tick();
-    EXPECT_EQ(S().Find("QuitButton") != nullptr, !platform);
+    EXPECT_EQ(S().Find("QuitButton") != nullptr, !tried);
     GameObject* resume = S().Find("ResumeButton");
     ASSERT_NE(resume, nullptr);
-    EXPECT_EQ(resume->GetComponent<UiRect>()->anchoredPosition.x == 0.0f, platform != nullptr);
+    EXPECT_EQ(resume->GetComponent<UiRect>()->anchoredPosition.x == 0.0f, tried != nullptr);
   }
 }
 
