@@ -100,22 +100,25 @@ fetch() {
   echo "$dir/tree"
 }
 
-# Every library is a static wasm build, installed into $prefix.
+# Every library is a static wasm build, installed into $prefix, optimised for size: the
+# page's download is what a phone waits for (SQLite alone is a third smaller at -Os). The
+# flavour is in the cache's marks, so a cache built otherwise is built again.
+flavour=Os
 # cmake_lib NAME PACKAGE CMAKE-ARGS...: Debian source PACKAGE built and installed as NAME.
 cmake_lib() {
   local name=$1 tree
   local pkg=$2
   shift 2
-  [ -f "$deps/.built-$name" ] && return 0
+  [ -f "$deps/.built-$name.$flavour" ] && return 0
   tree=$(fetch "$pkg") || exit 1
   say "building $name"
   rm -rf "$deps/obj/$name"
-  emcmake cmake -S "$tree" -B "$deps/obj/$name" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+  emcmake cmake -S "$tree" -B "$deps/obj/$name" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"$deps/$name.log" 2>&1 || { tail -30 "$deps/$name.log"; exit 1; }
   cmake --build "$deps/obj/$name" -j"$jobs" >>"$deps/$name.log" 2>&1 || { tail -30 "$deps/$name.log"; exit 1; }
   cmake --install "$deps/obj/$name" >>"$deps/$name.log" 2>&1
-  touch "$deps/.built-$name"
+  touch "$deps/.built-$name.$flavour"
 }
 
 build_deps() {
@@ -147,38 +150,38 @@ build_deps() {
 
 # zlib is a handful of C files; Debian's source drops the Windows files its CMake wants.
 build_zlib() {
-  [ -f "$deps/.built-zlib" ] && return 0
+  [ -f "$deps/.built-zlib.$flavour" ] && return 0
   local tree obj=$deps/obj/zlib
   tree=$(fetch zlib) || exit 1
   say "building zlib"
   rm -rf "$obj" && mkdir -p "$obj" "$prefix/lib" "$prefix/include"
   local f
   for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees uncompr zutil; do
-    emcc -O2 -DHAVE_UNISTD_H -c "$tree/$f.c" -o "$obj/$f.o" &
+    emcc -Os -DHAVE_UNISTD_H -c "$tree/$f.c" -o "$obj/$f.o" &
   done
   wait
   emar rcs "$prefix/lib/libz.a" "$obj"/*.o
   cp "$tree/zlib.h" "$tree/zconf.h" "$prefix/include/"
-  touch "$deps/.built-zlib"
+  touch "$deps/.built-zlib.$flavour"
 }
 
 # libspng is one C file; its CMake cannot be told to build the static library alone.
 build_spng() {
-  [ -f "$deps/.built-spng" ] && return 0
+  [ -f "$deps/.built-spng.$flavour" ] && return 0
   local tree obj=$deps/obj/spng
   tree=$(fetch libspng) || exit 1
   say "building spng"
   rm -rf "$obj" && mkdir -p "$obj"
-  emcc -O2 -DSPNG_STATIC -Wno-#pragma-messages -I"$prefix/include" -c "$tree/spng/spng.c" -o "$obj/spng.o"
+  emcc -Os -DSPNG_STATIC -Wno-#pragma-messages -I"$prefix/include" -c "$tree/spng/spng.c" -o "$obj/spng.o"
   emar rcs "$prefix/lib/libspng.a" "$obj/spng.o"
   cp "$tree/spng/spng.h" "$prefix/include/"
-  touch "$deps/.built-spng"
+  touch "$deps/.built-spng.$flavour"
 }
 
 # SQLite's source tree makes its one-file amalgamation with host tools (tclsh, lemon); that
 # one file then compiles for the web by itself, with no configure step under Emscripten.
 build_sqlite() {
-  [ -f "$deps/.built-sqlite" ] && return 0
+  [ -f "$deps/.built-sqlite.$flavour" ] && return 0
   say "building sqlite"
   local tree amal=$deps/obj/sqlite
   tree=$(fetch sqlite3) || exit 1
@@ -186,14 +189,14 @@ build_sqlite() {
   (cd "$amal" && "$tree/configure" --disable-tcl >"$deps/sqlite.log" 2>&1 && make sqlite3.c >>"$deps/sqlite.log" 2>&1) ||
     { tail -30 "$deps/sqlite.log"; exit 1; }
   # No threads and no shared-memory locks in a page: one connection owns the file.
-  emcc -O2 -c "$amal/sqlite3.c" -o "$amal/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+  emcc -Os -c "$amal/sqlite3.c" -o "$amal/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
     -DSQLITE_DEFAULT_LOCKING_MODE=1 >>"$deps/sqlite.log" 2>&1
   emar rcs "$prefix/lib/libsqlite3.a" "$amal/sqlite3.o"
   cp "$amal/sqlite3.h" "$tree/src/sqlite3ext.h" "$prefix/include/" 2>/dev/null || cp "$amal/sqlite3.h" "$prefix/include/"
   mkdir -p "$prefix/lib/pkgconfig"
   printf 'prefix=%s\nName: sqlite3\nDescription: SQLite\nVersion: 3\nLibs: -L${prefix}/lib -lsqlite3\nCflags: -I${prefix}/include\n' \
     "$prefix" >"$prefix/lib/pkgconfig/sqlite3.pc"
-  touch "$deps/.built-sqlite"
+  touch "$deps/.built-sqlite.$flavour"
 }
 
 build_deps
