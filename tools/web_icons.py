@@ -7,8 +7,8 @@ Writes icon-192.png and icon-512.png (the icon itself), icon-maskable-512.png (t
 shrunk into the middle 70% on a full square of its background colour, inside the circle a
 launcher may cut it to), apple-touch-icon.png (180, opaque) and favicon-32.png. Standard
 library only; resampling is bilinear, with box filtering when shrinking."""
+import argparse
 import struct
-import sys
 import zlib
 from pathlib import Path
 
@@ -100,7 +100,11 @@ def on_background(rows, size, inner, background):
 
 
 def main():
-    icon, out = read_png(sys.argv[1]), Path(sys.argv[2])
+    ap = argparse.ArgumentParser(description="Makes the web page's icons from the game's 256x256 RGBA icon.")
+    ap.add_argument("icon", help="the game's icon, e.g. assets/icon/brickvolley.png")
+    ap.add_argument("out_dir", help="where the icons go (made if missing), e.g. build-web/page")
+    args = ap.parse_args()
+    icon, out = read_png(args.icon), Path(args.out_dir)
     out.mkdir(parents=True, exist_ok=True)
     background = icon[len(icon) // 2][2][:3]  # the icon's own field colour, inside its rounded corner
     write_png(out / "icon-192.png", resized(icon, 192))
