@@ -9,11 +9,18 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/app/script_player.h"
 #include "engine/app/desktop.h"
 #include "engine/app/window_run.h"
 #include "engine/prefs/after_write_store.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/ui/button.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui_layout.h"
 #include "game/scene/game_app.h"
 #include "game/scene/game_snapshot.h"
 
@@ -25,6 +32,8 @@ struct PageScript {
   bv::ScriptHooks hooks = bv::GameScriptHooks();
   std::unique_ptr<bv::ScriptPlayer> player;
   std::string result;  // the snapshot when the last script ended, or its error
+  int backPresses = 0;  // the browser's back button, given to the game as Escape
+  std::string controls;
 };
 PageScript page;
 
@@ -47,6 +56,31 @@ EMSCRIPTEN_KEEPALIVE int bv_script_running() { return page.player ? 1 : 0; }
 
 // After a script: the game's snapshot at its end (what `dump` writes), or "error: ...".
 EMSCRIPTEN_KEEPALIVE const char* bv_script_result() { return page.result.c_str(); }
+
+// The phone's back button (or gesture) reached the page: the next tick sees Escape, as the
+// desktop's key and the phone's own back button are seen.
+EMSCRIPTEN_KEEPALIVE void bv_back_pressed() { ++page.backPresses; }
+
+// Every control the player can touch now (buttons, toggles, sliders), as a JSON list of
+// {name, label, x, y, width, height} in the canvas's drawing pixels (label: the control's
+// first text, such as a level button's number), for the page's size check and its tests.
+EMSCRIPTEN_KEEPALIVE const char* bv_controls() {
+  nlohmann::json list = nlohmann::json::array();
+  if (page.engine) {
+    bv::Scene& scene = page.engine->GetScene();
+    const bv::Input& in = scene.GetInput();
+    auto add = [&](const bv::GameObject& g) {
+      const bv::Rect r = bv::ScreenRect(g, in.ScreenWidth(), in.ScreenHeight());
+      const bv::Text* text = g.GetComponentInChildren<bv::Text>(true);  // a locked level hides its number
+      list.push_back({{"name", g.Name()}, {"label", text ? text->text : ""}, {"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}});
+    };
+    for (const bv::Button* b : scene.FindObjectsOfType<bv::Button>()) add(b->GetGameObject());
+    for (const bv::Toggle* t : scene.FindObjectsOfType<bv::Toggle>()) add(t->GetGameObject());
+    for (const bv::Slider* s : scene.FindObjectsOfType<bv::Slider>()) add(s->GetGameObject());
+  }
+  page.controls = list.dump();
+  return page.controls.c_str();
+}
 
 }  // extern "C"
 
@@ -79,6 +113,10 @@ int main() {
                       static_cast<float>(EM_ASM_DOUBLE({ return Module.bvInsets[1]; })),
                       static_cast<float>(EM_ASM_DOUBLE({ return Module.bvInsets[2]; })),
                       static_cast<float>(EM_ASM_DOUBLE({ return Module.bvInsets[3]; }))});
+    if (page.backPresses > 0) {
+      --page.backPresses;
+      in.KeyDown(bv::Key::Escape);
+    }
     if (!page.player) return;
     if (page.player->BeforeFrame()) {
       page.player->Feed(in);

@@ -23,6 +23,12 @@
 namespace bv {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+constexpr bool kPageHides = true;
+#else
+constexpr bool kPageHides = false;  // a desktop window hides only with the focus gone too
+#endif
+
 std::optional<Key> KeyFromSdl(SDL_Keycode k) {
   switch (k) {
     case SDLK_ESCAPE:
@@ -207,9 +213,11 @@ class WindowInput final : public InputFeeder, public WindowMode {
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT: closeRequested = true; break;
-      // Switching away from the game while a video plays counts as leaving it.
+      // Switching away from the game while a video plays counts as leaving it. A page
+      // hidden behind another tab or app (visibilitychange) is left the same way: a phone's
+      // browser hides the page without always taking the focus from it first.
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || (kPageHides && e.window.event == SDL_WINDOWEVENT_HIDDEN)) {
           if (auto* ads = engine_.GetScene().GetService<AdsService>()) ads->OnApplicationFocusLost();
           Push(Pending::KeyPress, {}, Key::Pause);
         } else if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

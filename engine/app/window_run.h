@@ -2,7 +2,7 @@
 // The windowed run: an SDL window with a GL 3.3 core context, the mouse (or a touch) as the
 // finger, Escape as the back button, and the engine's fixed ticks kept in step with real
 // time. F11 and Alt+Enter switch fullscreen on and off (the window's own keys: the game never
-// sees them); losing the focus sends the game the Pause key. Runs with a display, under Xvfb, or with no display through SDL_VIDEODRIVER=offscreen.
+// sees them); losing the focus (in a browser, also the page being hidden) sends the game the Pause key. Runs with a display, under Xvfb, or with no display through SDL_VIDEODRIVER=offscreen.
 #include <functional>
 #include <optional>
 #include <string>

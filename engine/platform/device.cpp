@@ -34,7 +34,43 @@ bool IsOpenableUrl(std::string_view url, std::string* why) {
   return true;
 }
 
+bool IsShippedPageName(std::string_view name) {
+  constexpr std::string_view kSuffix = ".html";
+  if (name.size() <= kSuffix.size() || name.size() > 100 || name.front() == '.') return false;
+  if (name.substr(name.size() - kSuffix.size()) != kSuffix) return false;
+  for (unsigned char c : name)
+    if (!std::isalnum(c) && c != '-' && c != '_' && c != '.') return false;
+  return true;
+}
+
+std::string FileUrl(const std::filesystem::path& absolute) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : absolute.generic_string()) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    }
+  }
+  return url;
+}
+
+bool Device::OpenShippedPage(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::absolute(pagesFolder_ / name, ec);
+  if (pagesFolder_.empty() || ec || !std::filesystem::is_regular_file(file, ec)) {
+    LogEngine("device", "cannot open the page '" + name + "': it is not in the game's folder '" +
+                            Printable(pagesFolder_.string()) + "' (is the game fully installed?)");
+    return false;
+  }
+  return OpenCheckedUrl(FileUrl(file.lexically_normal()));
+}
+
 bool Device::OpenUrl(std::string_view url) {
+  if (IsShippedPageName(url)) return OpenShippedPage(std::string(url));
   std::string why;
   if (!IsOpenableUrl(url, &why)) {
     LogEngine("device", "refused to open '" + Printable(url) + "': " + why);

@@ -332,10 +332,11 @@ void LocalAdsService::BuildOverlay(Overlay& o) {
     Line(scene_, c, "AdvertHint", "Close it to go back to the game", 520, 26, kMuted);
   }
 
-  // The close button sits on the card's corner, where it stays beside the advert on any screen.
+  // The close button sits on the card's corner, where it stays beside the advert on any screen;
+  // finger-sized (88 units: 44 CSS px on a 360 px wide phone).
   GameObject& close = Element(scene_, c, "AdvertCloseButton");
-  close.GetComponent<UiRect>()->Pinned({1, 0}, {72, 72}, {-20, 20});
-  Fill(close, {0.22f, 0.24f, 0.32f, 1}, 36);
+  close.GetComponent<UiRect>()->Pinned({1, 0}, {88, 88}, {-12, 12});
+  Fill(close, {0.22f, 0.24f, 0.32f, 1}, 44);
   Button& button = close.AddComponent<Button>();
   const uint64_t id = o.id;
   // The close takes effect in the service's next step, with every other notification.

@@ -23,6 +23,8 @@ GameApp::GameApp(GameAppOptions options) : prefs_(std::move(options.prefs)), con
     device_ = options.desktop->openDevice(scene);
   else
     device_ = std::make_unique<RecordingDevice>(&scene);
+  // The privacy policy is a page beside the settings that name it.
+  if (!content_.settingsFile.empty()) device_->SetShippedPagesFolder(content_.settingsFile.parent_path());
   scene.SetService<Device>(device_.get());
   scene.SetService<PreferenceStore>(prefs_.get());
   ads_ = options.adsService ? std::move(options.adsService) : std::make_unique<LocalAdsService>(scene, options.ads);

@@ -7,7 +7,7 @@
 namespace bv {
 
 struct GameSettings {
-  std::string privacyPolicyUrl = "https://brickvolley.example.org/privacy";
+  std::string privacyPolicyUrl = "privacy.html";  // a page shipped beside this file
   std::string interstitialUnit = "local-interstitial-1";
   std::string rewardedVideoUnit = "local-rewarded-1";
   std::string applicationId = "local-brickvolley-app";

@@ -171,11 +171,11 @@ Interface BuildInterface(Scene& scene, GameController& gc, const GameContent& co
   ui::PinnedWhenWide(barLevel, {0.5f, 0}, {230, 48}, {0, 54});
   gc.InGameMenuLevelText = &ui::Label(scene, barLevel.GetTransform(), "InGameLevelText", "Level 1", 36);
   Button& pause = ui::MakeButton(scene, bar.GetTransform(), "PauseButton", "II", ui::kButton, 34);
-  ui::Pinned(pause.GetGameObject(), {1, 0.5f}, {80, 70}, {-14, 0});
-  ui::PinnedWhenWide(pause.GetGameObject(), {1, 1}, {80, 70}, {-14, -14});
+  ui::Pinned(pause.GetGameObject(), {1, 0.5f}, {88, 88}, {-10, 0});
+  ui::PinnedWhenWide(pause.GetGameObject(), {1, 1}, {88, 88}, {-14, -14});
   Button& levels = ui::MakeButton(scene, bar.GetTransform(), "LevelsButton", "Levels", ui::kButton, 30);
-  ui::Pinned(levels.GetGameObject(), {0, 0.5f}, {130, 70}, {14, 0});
-  ui::PinnedWhenWide(levels.GetGameObject(), {0, 1}, {130, 70}, {14, -14});
+  ui::Pinned(levels.GetGameObject(), {0, 0.5f}, {140, 88}, {10, 0});
+  ui::PinnedWhenWide(levels.GetGameObject(), {0, 1}, {140, 88}, {14, -14});
   ui.levels = &levels;
   ui.inGame = &inGame;
 
@@ -183,12 +183,12 @@ Interface BuildInterface(Scene& scene, GameController& gc, const GameContent& co
   GameObject& onPlaying = scene.CreateObject(names::kOnPlaying, &canvas);
   ui::SafeArea(onPlaying);
   Button& takeAll = ui::MakeButton(scene, onPlaying.GetTransform(), "TakeAllBallsButton", "Recall", {0.35f, 0.38f, 0.48f, 1}, 30);
-  ui::Pinned(takeAll.GetGameObject(), {1, 1}, {150, 72}, {-16, -16});
+  ui::Pinned(takeAll.GetGameObject(), {1, 1}, {150, 88}, {-16, -16});
   takeAll.onClick.Bind(&gc, [](GameController& c) { c.TakeAllBalls(); });
   ui.recall = &takeAll;
   // A long volley may be watched faster; the button shows once it has flown a while.
   Button& fast = ui::MakeButton(scene, onPlaying.GetTransform(), "FastForwardButton", "", {0.35f, 0.38f, 0.48f, 1});
-  ui::Pinned(fast.GetGameObject(), {0, 1}, {150, 72}, {16, -16});
+  ui::Pinned(fast.GetGameObject(), {0, 1}, {150, 88}, {16, -16});
   ui.fastForwardText = &ui::Label(scene, fast.GetGameObject().GetTransform(), "FastForwardText", ">>", 32);
   ui.fastForward = &fast;
   // The very first level teaches the one gesture of the game.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/platform/device.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/grid_layout.h"
@@ -54,7 +55,7 @@ GameObject& BuildBackdrop(Scene& scene) {
 // A switch with its label, `name` giving its objects' names ("Vibration": VibrationToggle,
 // VibrationBox, VibrationCheck, VibrationTextRow, VibrationLabel).
 Toggle& ToggleRow(Scene& scene, Transform& t, const std::string& name, const char* label, float y) {
-  GameObject& row = Row(scene, t, (name + "Toggle").c_str(), y, 80, 360);
+  GameObject& row = Row(scene, t, (name + "Toggle").c_str(), y, 88, 360);
   UiImage& back = row.AddComponent<UiImage>();
   back.color = {0.22f, 0.25f, 0.34f, 1};
   back.cornerRadius = 20;
@@ -64,7 +65,7 @@ Toggle& ToggleRow(Scene& scene, Transform& t, const std::string& name, const cha
   GameObject& check = ui::Panel(scene, box.GetTransform(), name + "Check", ui::kAccent, false, 5);
   ui::Centered(check, {30, 30});
   GameObject& text = scene.CreateObject(name + "TextRow", &row.GetTransform());
-  ui::Pinned(text, {1, 0.5f}, {270, 80}, {-10, 0});
+  ui::Pinned(text, {1, 0.5f}, {270, 88}, {-10, 0});
   ui::Label(scene, text.GetTransform(), name + "Label", label, 34, ui::kTextLight, HAlign::Left);
   toggle.checkmark = &check;
   return toggle;
@@ -74,19 +75,25 @@ GameObject& BuildOptions(Scene& scene, Transform& canvas, GameController& gc, Ga
                          InterfaceScript& iface, GameObject& backdrop, const GameSettings& settings,
                          bool desktop, GameObject*& optionsOut) {
   // Rows from the top; the fullscreen switch only where there is a window to fill.
-  const float fullscreenY = 370, privacyY = desktop ? 470 : 370, resetY = privacyY + 96;
-  GameObject& card = Card(scene, canvas, "OptionsMenu", {540, resetY + 74 + 170}, backdrop);
+  const float fullscreenY = 366, privacyY = desktop ? 466 : 366, resetY = privacyY + 100;
+  GameObject& card = Card(scene, canvas, "OptionsMenu", {540, resetY + 88 + 170}, backdrop);
   Transform& t = card.GetTransform();
   ui::Label(scene, Row(scene, t, "OptionsTitleRow", 30, 80).GetTransform(), "OptionsTitle", "Paused", 52, ui::kAccent);
 
   // Volume: a slider whose value is the stored "Volume"; its label lines up with its left end.
   ui::Label(scene, Row(scene, t, "VolumeLabelRow", 130, 50, 460).GetTransform(), "VolumeLabel", "Volume", 32,
             ui::kTextLight, HAlign::Left);
-  GameObject& sliderObj = Row(scene, t, "VolumeSlider", 190, 44, 460);
-  sliderObj.AddComponent<UiImage>().color = {0.22f, 0.25f, 0.34f, 1};
-  sliderObj.GetComponent<UiImage>()->cornerRadius = 14;
+  // Touch areas are at least 88 units (44 CSS px on a 360 px wide phone) each way: the
+  // slider takes touches over twice its track's height.
+  GameObject& sliderObj = Row(scene, t, "VolumeSlider", 168, 88, 460);
+  sliderObj.AddComponent<UiImage>().color = {0, 0, 0, 0};
+  GameObject& track = ui::Panel(scene, sliderObj.GetTransform(), "VolumeTrack", {0.22f, 0.25f, 0.34f, 1}, false, 14);
   Slider& slider = sliderObj.AddComponent<Slider>();
   GameObject& fill = ui::Panel(scene, sliderObj.GetTransform(), "VolumeFill", ui::kButton, false, 14);
+  for (GameObject* bar : {&track, &fill}) {
+    bar->GetComponent<UiRect>()->anchorMin.y = 0.25f;
+    bar->GetComponent<UiRect>()->anchorMax.y = 0.75f;
+  }
   GameObject& handle = ui::Panel(scene, sliderObj.GetTransform(), "VolumeHandle", ui::kTextLight, false, 22);
   ui::Pinned(handle, {0, 0.5f}, {44, 44});
   slider.fillRect = fill.GetComponent<UiRect>();
@@ -97,7 +104,7 @@ GameObject& BuildOptions(Scene& scene, Transform& canvas, GameController& gc, Ga
   iface.VolumeSlider = &slider;
 
   // The vibration switch: authored on, to agree with the stored default.
-  Toggle& toggle = ToggleRow(scene, t, "Vibration", "Vibration", 270);
+  Toggle& toggle = ToggleRow(scene, t, "Vibration", "Vibration", 266);
   toggle.SetIsOnWithoutNotify(true);
   toggle.onValueChanged.Bind(&manager, [](Game_Manager& m, bool on) { m.SaveVibrationData(on); });
   manager.VibrateToggle = &toggle;
@@ -109,9 +116,9 @@ GameObject& BuildOptions(Scene& scene, Transform& canvas, GameController& gc, Ga
   }
 
   Button& privacy = ui::MakeButton(scene, t, "PrivacyButton", "Privacy policy", {0.35f, 0.38f, 0.48f, 1}, 30);
-  ui::Pinned(privacy.GetGameObject(), {0.5f, 0}, {360, 80}, {0, privacyY});
+  ui::Pinned(privacy.GetGameObject(), {0.5f, 0}, {360, 88}, {0, privacyY});
   Button& reset = ui::MakeButton(scene, t, "ResetProgressButton", "Reset progress", {0.50f, 0.32f, 0.36f, 1}, 30);
-  ui::Pinned(reset.GetGameObject(), {0.5f, 0}, {360, 74}, {0, resetY});
+  ui::Pinned(reset.GetGameObject(), {0.5f, 0}, {360, 88}, {0, resetY});
   ProgressReset& resetter = card.AddComponent<ProgressReset>();
   resetter.Controller = &gc;
   resetter.Manager = &manager;
@@ -121,9 +128,13 @@ GameObject& BuildOptions(Scene& scene, Transform& canvas, GameController& gc, Ga
   Button& quit = ui::MakeButton(scene, t, "QuitButton", "Quit", {0.80f, 0.32f, 0.32f, 1}, 32);
   ui::Pinned(quit.GetGameObject(), {0.5f, 1}, {200, 90}, {-130, -40});
   quit.onClick.Bind(&manager, [](Game_Manager& m) { m.QuitGame(); });
+  // Where the game cannot end itself (a web page), Resume stands alone in the middle.
+  const Device* device = scene.GetService<Device>();
+  const bool canQuit = !device || device->CanQuit();
+  quit.GetGameObject().SetActive(canQuit);
 
   Button& resume = ui::MakeButton(scene, t, "ResumeButton", "Resume");
-  ui::Pinned(resume.GetGameObject(), {0.5f, 1}, {240, 90}, {110, -40});
+  ui::Pinned(resume.GetGameObject(), {0.5f, 1}, {240, 90}, {canQuit ? 110.0f : 0.0f, -40});
   GameObject* inGame = gc.InGameMenu.Get();
   // Resume gives back what the options covered. Over an ended level (ended before the
   // pause or during it) that is the end panel alone: the in-game bar left with the level.
@@ -248,10 +259,10 @@ GameObject& BuildBrowser(Scene& scene, Transform& canvas, GameController& gc, Ga
   ui::Pinned(starsRow, {1, 0}, {150, 40}, {-20, 24});
   sp.StarsText = &ui::Label(scene, starsRow.GetTransform(), "StageStarsText", "", 26, ui::kAccent, HAlign::Right);
   Button& prev = ui::MakeButton(scene, t, "PrevStageButton", "<", ui::kButton, 44);
-  ui::Pinned(prev.GetGameObject(), {0, 0}, {84, 84}, {24, 64});
+  ui::Pinned(prev.GetGameObject(), {0, 0}, {88, 88}, {22, 62});
   prev.onClick.Bind(&manager, [](Game_Manager& m) { m.MoveStageList(-1); });
   Button& next = ui::MakeButton(scene, t, "NextStageButton", ">", ui::kButton, 44);
-  ui::Pinned(next.GetGameObject(), {1, 0}, {84, 84}, {-24, 64});
+  ui::Pinned(next.GetGameObject(), {1, 0}, {88, 88}, {-22, 62});
   next.onClick.Bind(&manager, [](Game_Manager& m) { m.MoveStageList(1); });
   manager.LevelListPrevBtn = &prev.GetGameObject();
   manager.LevelListNextBtn = &next.GetGameObject();
@@ -262,7 +273,7 @@ GameObject& BuildBrowser(Scene& scene, Transform& canvas, GameController& gc, Ga
   manager.StageListItem = &BuildStageEntryTemplate(scene, BuildLevelButtonTemplate(scene, iface));
 
   Button& close = ui::MakeButton(scene, t, "CloseLevelsButton", "Close", {0.35f, 0.38f, 0.48f, 1});
-  ui::Pinned(close.GetGameObject(), {0.5f, 1}, {240, 80}, {0, -24});
+  ui::Pinned(close.GetGameObject(), {0.5f, 1}, {240, 88}, {0, -20});
   close.onClick.Bind(&manager, [](Game_Manager& m) { m.ExitFromStageMenu(); });
   card.GetComponent<Menu>()->CloseButton = &close;
   card.SetActive(false);
@@ -301,10 +312,10 @@ GameObject& BuildPrivacyNotice(Scene& scene, Transform& canvas, Game_Manager& ma
     y += 48;
   }
   Button& read = ui::MakeButton(scene, t, "PrivacyReadButton", "Read", {0.35f, 0.38f, 0.48f, 1});
-  ui::Pinned(read.GetGameObject(), {0.5f, 1}, {220, 84}, {-125, -36});
+  ui::Pinned(read.GetGameObject(), {0.5f, 1}, {220, 88}, {-125, -34});
   read.onClick.Bind(&manager, [url = settings.privacyPolicyUrl](Game_Manager& m) { m.OpenURL(url); });
   Button& ok = ui::MakeButton(scene, t, "PrivacyOkButton", "OK");
-  ui::Pinned(ok.GetGameObject(), {0.5f, 1}, {220, 84}, {125, -36});
+  ui::Pinned(ok.GetGameObject(), {0.5f, 1}, {220, 88}, {125, -34});
   ok.onClick.Bind(&card, [](GameObject& c) { c.SetActive(false); });
   card.GetComponent<Menu>()->CloseButton = &ok;
   manager.PrivacyPolicyMenu = &card;

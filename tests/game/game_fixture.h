@@ -53,6 +53,7 @@ class GameFixture : public ::testing::Test {
   bool firstRun = false;  // set before Launch to start as on a fresh install
   LocalAdsSettings adsSettings;  // the local advertising service's, set before Launch
   bool desktop = false;          // set before Launch for the desktop build's interface
+  const Desktop* platform = nullptr;  // set before Launch: that platform's audio and device
 
   void SetUp() override { SetLogEcho(false); }
   void TearDown() override {
@@ -88,6 +89,7 @@ class GameFixture : public ::testing::Test {
     o.content.mouseAndKeyboard = desktop;
     o.prefs = std::move(store);
     o.ads = adsSettings;
+    o.desktop = platform;
     app = std::make_unique<GameApp>(std::move(o));
     ASSERT_TRUE(app->Start());
     Tick();  // the creation steps run: the level is prepared

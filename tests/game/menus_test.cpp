@@ -3,6 +3,8 @@
 
 #include "engine/app/window_mode.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/app/desktop.h"
+#include "engine/audio/audio_device.h"
 #include "engine/audio/audio_source.h"
 #include "engine/platform/recording_device.h"
 #include "engine/render/camera.h"
@@ -11,7 +13,9 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_image.h"
+#include "engine/ui/ui_rect.h"
 #include "game/progress/game_level_open.h"
+#include "game/scene/game_settings.h"
 #include "game/progress/game_stage_open.h"
 #include "game/ui/interface_script.h"
 #include "game/ui/menu.h"
@@ -368,6 +372,40 @@ TEST_F(Menus, ClickingAnOpenLevelPlaysItAndClosesTheBrowser) {
   Tick();
   EXPECT_TRUE(Content().GetTransform().Children().empty()) << "the entries are gone";
   EXPECT_EQ(GC().BeforePlayingLevelText->text, "Level 2");
+}
+
+// Where the game cannot end itself (a web page cannot close its tab), the options offer no
+// Quit: Resume alone, in the middle.
+TEST_F(Menus, TheOptionsOfferQuitOnlyWhereTheGameCanEndItself) {
+  struct PageDevice final : Device {
+    void Vibrate(int64_t) override {}
+    void Quit() override {}
+    bool CanQuit() const override { return false; }
+
+   protected:
+    bool OpenCheckedUrl(const std::string&) override { return true; }
+  };
+  static const Desktop page{CreateSilentAudioDevice, [](Scene&) -> std::unique_ptr<Device> { return std::make_unique<PageDevice>(); },
+                            nullptr, nullptr};
+  for (const Desktop* tried : {static_cast<const Desktop*>(nullptr), &page}) {
+    SCOPED_TRACE(tried ? "a page" : "a desktop");
+    platform = tried;
+    Launch();
+    GC().OptionsMenu->SetActive(true);
+    Tick();
+    EXPECT_EQ(S().Find("QuitButton") != nullptr, !tried);
+    GameObject* resume = S().Find("ResumeButton");
+    ASSERT_NE(resume, nullptr);
+    EXPECT_EQ(resume->GetComponent<UiRect>()->anchoredPosition.x == 0.0f, tried != nullptr);
+  }
+}
+
+TEST(ShippedSettings, ThePrivacyPolicyIsAPageThatShipsWithTheGame) {
+  const std::filesystem::path assets = std::filesystem::path(BV_SOURCE_DIR) / "assets";
+  const GameSettings settings = LoadGameSettings(assets / "settings.json");
+  EXPECT_TRUE(IsShippedPageName(settings.privacyPolicyUrl)) << settings.privacyPolicyUrl;
+  EXPECT_TRUE(std::filesystem::is_regular_file(assets / settings.privacyPolicyUrl));
+  EXPECT_EQ(settings.privacyPolicyUrl, GameSettings{}.privacyPolicyUrl) << "the built-in default agrees";
 }
 
 TEST_F(Menus, OnlyWebAddressesAreOpened) {

@@ -2,6 +2,10 @@
 // that quitting reaches the application.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -89,6 +93,40 @@ TEST_F(Devices, TheSdlDeviceRefusesTheSameAddressesBeforeSdlSeesThem) {
     ASSERT_EQ(EngineLines().size(), 1u);
     EXPECT_NE(EngineLines()[0].find("refused"), std::string::npos) << EngineLines()[0];
   }
+}
+
+// The privacy policy ships with the game as a page: it opens as the file in the game's
+// folder, never as a name the browser would look up, and no other file is reachable.
+TEST_F(Devices, AShippedPageOpensAsTheFileInTheGamesFolder) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("bv pages #" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "privacy.html") << "<p>policy</p>";
+  std::ofstream(folder / "secret.txt") << "not a page";
+
+  RecordingDevice device;
+  EXPECT_FALSE(device.OpenUrl("privacy.html")) << "no folder set: nothing to open";
+  ASSERT_EQ(EngineLines().size(), 1u);
+  EXPECT_NE(EngineLines()[0].find("privacy.html"), std::string::npos) << EngineLines()[0];
+
+  device.SetShippedPagesFolder(folder);
+  EXPECT_TRUE(device.OpenUrl("privacy.html"));
+  const std::string encoded = FileUrl(fs::absolute(folder)) + "/privacy.html";
+  EXPECT_EQ(device.OpenedUrls(), (std::vector<std::string>{encoded}));
+  EXPECT_EQ(encoded.find(' '), std::string::npos);
+  EXPECT_NE(encoded.find("bv%20pages%20%23"), std::string::npos) << encoded;
+
+  ClearEngineLines();
+  EXPECT_FALSE(device.OpenUrl("terms.html")) << "a page that is not there";
+  EXPECT_EQ(EngineLines().size(), 1u);
+  for (const char* name : {"../privacy.html", "pages/privacy.html", "/privacy.html", ".html", ".privacy.html",
+                           "secret.txt", "privacy.htm", "priv acy.html", "privacy.html\n"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(IsShippedPageName(name));
+    EXPECT_FALSE(device.OpenUrl(name));
+  }
+  EXPECT_EQ(device.OpenedUrls().size(), 1u);
+  fs::remove_all(folder);
 }
 
 TEST_F(Devices, QuitReachesTheScenesApplication) {
