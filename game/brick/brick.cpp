@@ -128,6 +128,14 @@ void Brick::Update() {
 
 void Brick::Down(float Zpos) {
   if (ConnectedWithUnbreakable) return;
+  // The cell links are looked up where bricks were built, so a held brick that had stepped
+  // before it was held is not found below by them: without this a loose brick would step
+  // into its cell and the two would be drawn one over the other.
+  BricksSpawner* spawner = Spawner.Get();
+  if (spawner && spawner->HeldBrickAt({BrickPosition.x, BrickPosition.y - 1})) {
+    ConnectedWithUnbreakable = true;
+    return;
+  }
   Transform& t = GetTransform();
   const float step = t.LocalScale().z;
   t.SetLocalPosition(t.LocalPosition() - Vector3::Forward() * step);
