@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,9 @@ namespace {
 // brick drawn over another, its counter over the other's.
 constexpr float kMaxOverlap = 0.1f;
 
+// Two levels whose bricks stand in the same cells with the same movement, this share of the
+// larger level's cells or more, play as one level with other counters.
+constexpr double kMostSharedCells = 0.85;
 // A counter is text on its brick; a brick a shape on the field.
 constexpr float kCounterContrast = 4.5f, kBrickContrast = 3.0f;
 
@@ -180,6 +184,42 @@ TEST_F(LevelLayout, EveryBrickAndCounterReadsAtAGlance) {
       EXPECT_GE(counters.size(), 2u) << name << ": every brick shows the same counter";
     }
   });
+}
+
+// A level's bricks as cells of its own frame (column from its leftmost brick, row from its
+// top one) with their movement, stone as a kind of its own: what a player sees of its shape.
+using Layout = std::set<std::tuple<int, int, int>>;
+
+Layout LayoutOf(const std::vector<Brick*>& bricks) {
+  float left = 1e9f, top = -1e9f;
+  for (const Brick* b : bricks) {
+    const Vector3 p = b->GetTransform().LocalPosition();
+    left = std::min(left, p.x);
+    top = std::max(top, p.z);
+  }
+  Layout out;
+  for (const Brick* b : bricks) {
+    const Vector3 p = b->GetTransform().LocalPosition();
+    const int kind = b->Properties.BrickType == BrickType::Unbreakable ? -1 : static_cast<int>(b->Properties.MovementType);
+    out.emplace(static_cast<int>(std::lround(p.x - left)), static_cast<int>(std::lround(top - p.z)), kind);
+  }
+  return out;
+}
+
+TEST_F(LevelLayout, NoTwoLevelsShareTheirShape) {
+  UseShippedContent();
+  Launch();
+  std::vector<std::pair<std::string, Layout>> layouts;
+  ForEachLevel([&](const std::string& name, const GameLevel&, bool) { layouts.emplace_back(name, LayoutOf(Bricks())); });
+  for (size_t i = 0; i < layouts.size(); ++i)
+    for (size_t j = i + 1; j < layouts.size(); ++j) {
+      const Layout &a = layouts[i].second, &b = layouts[j].second;
+      size_t shared = 0;
+      for (const auto& c : a) shared += b.count(c);
+      const double share = static_cast<double>(shared) / static_cast<double>(std::max(a.size(), b.size()));
+      EXPECT_LT(share, kMostSharedCells) << layouts[i].first << " and " << layouts[j].first << " share "
+                                          << std::lround(100 * share) << "% of their cells";
+    }
 }
 
 }  // namespace
