@@ -210,7 +210,10 @@ TEST_F(LevelLayout, NoTwoLevelsShareTheirShape) {
   UseShippedContent();
   Launch();
   std::vector<std::pair<std::string, Layout>> layouts;
-  ForEachLevel([&](const std::string& name, const GameLevel&, bool) { layouts.emplace_back(name, LayoutOf(Bricks())); });
+  ForEachLevel([&](const std::string& name, const GameLevel&, bool) {
+    layouts.emplace_back(name, LayoutOf(Bricks()));
+    ASSERT_FALSE(layouts.back().second.empty());
+  });
   for (size_t i = 0; i < layouts.size(); ++i)
     for (size_t j = i + 1; j < layouts.size(); ++j) {
       const Layout &a = layouts[i].second, &b = layouts[j].second;
