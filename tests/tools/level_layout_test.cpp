@@ -149,7 +149,8 @@ TEST_F(LevelLayout, NoBrickIsEverDrawnOverAnotherOnItsWayToTheEndLine) {
         << " pair(s) of bricks drawn over each other, cells (column, row):";
     int shown = 0;
     for (const auto& [pair, step] : firstStep)
-      if (++shown <= 12) msg << "\n  " << cell[pair.first] << " and " << cell[pair.second] << " after " << step << " step(s)";
+      if (++shown <= 12)
+        msg << "\n  " << cell[pair.first] << " and " << cell[pair.second] << " after " << step << " step(s)";
     ADD_FAILURE() << msg.str();
   });
   EXPECT_GT(played, 0);
@@ -200,7 +201,8 @@ Layout LayoutOf(const std::vector<Brick*>& bricks) {
   Layout out;
   for (const Brick* b : bricks) {
     const Vector3 p = b->GetTransform().LocalPosition();
-    const int kind = b->Properties.BrickType == BrickType::Unbreakable ? -1 : static_cast<int>(b->Properties.MovementType);
+    const int kind =
+        b->Properties.BrickType == BrickType::Unbreakable ? -1 : static_cast<int>(b->Properties.MovementType);
     out.emplace(static_cast<int>(std::lround(p.x - left)), static_cast<int>(std::lround(top - p.z)), kind);
   }
   return out;
@@ -221,7 +223,7 @@ TEST_F(LevelLayout, NoTwoLevelsShareTheirShape) {
       for (const auto& c : a) shared += b.count(c);
       const double share = static_cast<double>(shared) / static_cast<double>(std::max(a.size(), b.size()));
       EXPECT_LT(share, kMostSharedCells) << layouts[i].first << " and " << layouts[j].first << " share "
-                                          << std::lround(100 * share) << "% of their cells";
+                                         << std::lround(100 * share) << "% of their cells";
     }
 }
 
