@@ -33,7 +33,12 @@ import sys
 import tempfile
 import time
 
-LINE = re.compile(r'^bot: stage (\d+) "[^"]*" level (\d+): (clear|lose|stuck), (\d+) volleys')
+LINE = re.compile(r'^bot: stage (\d+) "[^"]*" level (\d+): (clear|lose|stuck), (\d+) volleys(?: \(\d+ recalled\))?, (\d+) ticks')
+# A player's time on a level: the game's own time at normal speed (60 ticks a second), from the
+# level's preparation to its end panel, plus this long to aim each volley, which the bot does not
+# spend.
+TICK_SECONDS = 1 / 60
+AIM_SECONDS = 3
 
 
 def parse_args():
@@ -70,11 +75,13 @@ def run_file(folder, skill, seed, size):
 
 
 def first_attempts(out):
-    """Each level's first attempt in one run's lines: (stage, level) -> (outcome, volleys)."""
+    """Each level's first attempt in one run's lines: (stage, level) -> (outcome, volleys, minutes)."""
     results = {}
     for line in out.splitlines():
         if m := LINE.match(line):
-            results.setdefault((int(m[1]), int(m[2])), (m[3], int(m[4])))
+            # A player's minutes: the volleys' game time plus some seconds of aiming each.
+            minutes = (int(m[5]) * TICK_SECONDS + AIM_SECONDS * int(m[4])) / 60
+            results.setdefault((int(m[1]), int(m[2])), (m[3], int(m[4]), minutes))
     return results
 
 
@@ -148,13 +155,16 @@ def main():
         for k in skills:
             firsts = [r.get((s, l)) for r in runs[k]]
             played = [f for f in firsts if f]
-            cleared = [v for o, v in played if o == "clear"]
+            cleared = [v for o, v, _ in played if o == "clear"]
             row[k] = {
                 "runs": len(played),
                 "cleared": len(cleared),
                 "missing": len(firsts) - len(played),
                 "rate": 100.0 * len(cleared) / len(played) if played else float("nan"),
                 "volleys": statistics.mean(cleared) if cleared else float("nan"),
+                # Every first attempt's time, won or not; "stuck" is the bot's volley cap.
+                "minutes": statistics.mean(t for _, _, t in played) if played else float("nan"),
+                "capped": sum(1 for o, _, _ in played if o == "stuck"),
             }
         per_level.append(row)
 
@@ -177,11 +187,11 @@ def main():
     played = f"read from {a.from_raw}" if a.from_raw else f"in {wall:.0f} s with {a.jobs} at a time"
     print(f"Runs per level and skill: {runs_each} ({a.seeds} seeds from {a.first_seed} at each of {', '.join(sizes)}), "
           f"first attempts only; {len(skills) * runs_each} sittings {played}.\n")
-    head = " | ".join(f"{k.capitalize()} clear | {k.capitalize()} volleys" for k in skills)
+    head = " | ".join(f"{k.capitalize()} clear | {k.capitalize()} volleys | {k.capitalize()} minutes" for k in skills)
     print(f"| Stage | Level | Name | {head} |")
-    print("|---|---|---|" + "---|---|" * len(skills))
+    print("|---|---|---|" + "---|---|---|" * len(skills))
     for r in per_level:
-        cells = " | ".join(f"{r[k]['rate']:.0f}% | {r[k]['volleys']:.1f}" for k in skills)
+        cells = " | ".join(f"{r[k]['rate']:.0f}% | {r[k]['volleys']:.1f} | {r[k]['minutes']:.1f}" for k in skills)
         print(f"| {r['stage']} {r['stageName']} | {r['level']} | {r['name']} | {cells} |")
 
     # Per stage, the mean rate of each third (first four levels of twelve, middle four, last
@@ -196,6 +206,17 @@ def main():
         rows = [r for r in per_level if r["stage"] == s]
         cells = " | ".join(f"{thirds(rows, k)} | {min(r[k]['rate'] for r in rows):.0f}%" for k in skills)
         print(f"| {s} {rows[0]['stageName']} | {cells} |")
+
+    # How long levels take: minutes of a first attempt (the mean over its runs), per skill.
+    print("\n| Skill | Median level | Longest level | Levels of 1 to 4 minutes | Levels over 6 | Runs at the volley cap |")
+    print("|---|---|---|---|---|---|")
+    for k in skills:
+        mins = [r[k]["minutes"] for r in per_level if r[k]["runs"]]
+        longest = max(per_level, key=lambda r: r[k]["minutes"] if r[k]["runs"] else -1)
+        within = sum(1 for m in mins if 1 <= m <= 4)
+        print(f"| {k} | {statistics.median(mins):.1f} min | {longest[k]['minutes']:.1f} min ({longest['name']}) | "
+              f"{within} of {len(mins)} ({100 * within / len(mins):.0f}%) | {sum(1 for m in mins if m > 6)} | "
+              f"{sum(r[k]['capped'] for r in per_level)} |")
 
     if a.json:
         with open(a.json, "w") as f:

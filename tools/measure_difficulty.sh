@@ -8,9 +8,10 @@
 #
 # The game and the bot are deterministic, so a rerun gives the same table. What varies between
 # the runs of one level is the screen size, which moves the camera and with it every aim the bot
-# takes. One sitting matters: the end line keeps the place that earlier builds gave it, so a
-# level plays as it does after the levels before it. No advert ever loads (--ads-fill 0): one
-# shown over the field while the bot aims would change its shot.
+# takes. A run is one sitting, as a new player's; a level plays the same whichever levels came
+# before it (each build places the end line from where the scene put it, and each attempt gets
+# a new physics world). No advert ever loads (--ads-fill 0): one shown over the field while the
+# bot aims would change its shot.
 #
 # Exit status 1 when some level was lost or took more volleys than the bound in some run.
 set -euo pipefail
@@ -30,7 +31,7 @@ while [ $# -gt 0 ]; do
     --bound) bound=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --raw) raw=$2; shift 2 ;;
-    -h|--help) sed -n 2,14p "$0"; exit 0 ;;
+    -h|--help) sed -n 2,16p "$0"; exit 0 ;;
     *) echo "measure_difficulty: unknown argument $1" >&2; exit 2 ;;
   esac
 done

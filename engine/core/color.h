@@ -23,6 +23,15 @@ struct Color {
   // Mean of r, g and b; alpha plays no part. The sum r + g comes first, as level
   // generation relies on the exact float result.
   constexpr float Brightness() const { return (r + g + b) / 3.0f; }
+
+  // How bright the eye finds the colour, 0 for black and 1 for white: the sRGB channels
+  // made linear and weighted by the eye's sensitivity. Alpha plays no part.
+  float RelativeLuminance() const;
 };
+
+// How far apart two colours stand for the eye, from 1 (the same) to 21 (black on white):
+// (lighter + 0.05) / (darker + 0.05) of their relative luminances. Text wants 4.5 or more
+// against what is behind it, a shape 3.
+float ContrastRatio(Color a, Color b);
 
 }  // namespace bv

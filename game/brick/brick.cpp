@@ -23,18 +23,16 @@ void Brick::Start() {
     SetLabel(std::to_string(Properties.Damage));
     MainPosition = GetTransform().LocalPosition();
     MovedPosition = GetMovePosition();
-    BricksSpawner* spawner = Spawner.Get();
-    if (spawner && spawner->CurrentStage &&
-        spawner->CurrentStage->GenerateType == GameStageGeneratorType::DamageByBrightess) {
-      GameObject* body = GetGameObject().ChildObject(0);
-      MeshRenderer* mesh = body ? body->GetComponent<MeshRenderer>() : nullptr;
-      if (auto* label = GetGameObject().GetComponentInChildren<TextLabel>(); label && mesh) {
-        MaterialPropertyBlock block;
-        mesh->GetPropertyBlock(block);
-        Color c = block.GetColor("_Color");
-        // A light brick gets a dark label and a dark one a light label, both half see-through.
-        label->color = (c.r + c.g + c.b) / 3.0f > 0.5f ? Color(0, 0, 0, 0.5f) : Color(1, 1, 1, 0.5f);
-      }
+    GameObject* body = GetGameObject().ChildObject(0);
+    MeshRenderer* mesh = body ? body->GetComponent<MeshRenderer>() : nullptr;
+    if (auto* label = GetGameObject().GetComponentInChildren<TextLabel>(); label && mesh) {
+      // Black or white, whichever stands out more from the brick, and opaque: a counter is
+      // read at a glance, on pale bricks as on dark ones. Either way round the ratio is at
+      // least 4.58:1, and its shadow is the other one, faint.
+      const Color c = mesh->DrawnColor();
+      const bool dark = ContrastRatio(c, Color::Black()) >= ContrastRatio(c, Color::White());
+      label->color = dark ? Color::Black() : Color::White();
+      label->shadowColor = dark ? Color(1, 1, 1, 0.35f) : Color(0, 0, 0, 0.55f);
     }
   }
   Invoke("CheckCollideWithUnbreakable", 0.1f);
@@ -128,6 +126,14 @@ void Brick::Update() {
 
 void Brick::Down(float Zpos) {
   if (ConnectedWithUnbreakable) return;
+  // The cell links are looked up where bricks were built, so a held brick that had stepped
+  // before it was held is not found below by them: without this a loose brick would step
+  // into its cell and the two would be drawn one over the other.
+  BricksSpawner* spawner = Spawner.Get();
+  if (spawner && spawner->HeldBrickAt({BrickPosition.x, BrickPosition.y - 1})) {
+    ConnectedWithUnbreakable = true;
+    return;
+  }
   Transform& t = GetTransform();
   const float step = t.LocalScale().z;
   t.SetLocalPosition(t.LocalPosition() - Vector3::Forward() * step);

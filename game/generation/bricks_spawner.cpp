@@ -232,6 +232,12 @@ Brick* BricksSpawner::GetBrickByPosition(Vector2Int p) const {
   return i < BricksPosition.size() ? BricksPosition[i].Get() : nullptr;
 }
 
+Brick* BricksSpawner::HeldBrickAt(Vector2Int cell) const {
+  for (const ObjectRef<Brick>& ref : BricksPosition)
+    if (Brick* b = ref.Get(); b && b->ConnectedWithUnbreakable && b->BrickPosition == cell) return b;
+  return nullptr;
+}
+
 void BricksSpawner::SetBrickMovement(int xPos, int yPos, Brick& b) {
   const Image* m = CurrentLevel ? CurrentLevel->MovementMap.get() : nullptr;
   if (!m || m->IsEmpty()) {

@@ -45,6 +45,9 @@ class BricksSpawner : public Cloneable<BricksSpawner, Behaviour> {
   void StopGenerate();
   // The brick built in cell (x, y), clamped to the grid; empty once destroyed.
   Brick* GetBrickByPosition(Vector2Int position) const;
+  // The brick held by stone (or the stone itself) that stands in `cell` now, wherever it was
+  // built; null when none does.
+  Brick* HeldBrickAt(Vector2Int cell) const;
   void SetObjectColor(GameObject* g, Color c);
   void SetBrickMovement(int xPos, int yPos, Brick& brick);
   float GetBrightnessValue(Color c) const;

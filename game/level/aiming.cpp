@@ -78,9 +78,7 @@ void GameController::TakeAllBalls() {
   if (!WaitForBalls || TakeAllBallClicked) return;
   if (ShootRoutine.IsSet()) StopRoutine(ShootRoutine);
   CanShootBalls = false;
-  const float z = CubeEndLine ? CubeEndLine->GetTransform().Position().z : 0.0f;
-  for (size_t i = 0; i < RemainingBricks.Count(); ++i)
-    if (Brick* b = RemainingBricks[i].Get()) b->Down(z);
+  StepBricksDown();
   for (size_t i = 0; i < RemainingBalls.Count(); ++i) {
     Ball* ball = RemainingBalls[i].Get();
     if (!ball) continue;

@@ -129,6 +129,10 @@ class GameController : public Cloneable<GameController, Behaviour> {
 
   // Turn resolution and level outcome.
   void SomeBallArrived(bool MoveBrickDown);
+  // Every remaining brick's step towards the end line, at the end line's own z unless told
+  // another (a check of the bricks' paths that must not end the level).
+  void StepBricksDown();
+  void StepBricksDown(float endLineZ);
   void GameClear();
   void GameOver();
   void CheckAdsUnlockedLevels(int StageId, int LevelId);

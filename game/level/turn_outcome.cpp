@@ -21,13 +21,20 @@ void GameController::SomeBallArrived(bool MoveBrickDown) {
   if (ArrivedBallCount < BallStartCount) return;
   for (size_t i = 0; i < RemainingBalls.Count(); ++i)
     if (Ball* b = RemainingBalls[i].Get()) GetScene().Destroy(&b->GetGameObject());
-  if (MoveBrickDown) {
-    const float z = CubeEndLine ? CubeEndLine->GetTransform().Position().z : 0.0f;
-    // Down() never changes this list, so a plain walk is safe.
-    for (size_t i = 0; i < RemainingBricks.Count(); ++i)
-      if (Brick* b = RemainingBricks[i].Get()) b->Down(z);
-  }
+  if (MoveBrickDown) StepBricksDown();
   ResetSettings();
+}
+
+void GameController::StepBricksDown() {
+  StepBricksDown(CubeEndLine ? CubeEndLine->GetTransform().Position().z : 0.0f);
+}
+
+void GameController::StepBricksDown(float endLineZ) {
+  // Down() never changes this list, so a plain walk is safe. The list holds the bricks in
+  // the order they were built, the row nearest the end line first, which is the order the
+  // hold on a held brick below needs: a brick sees whether the one under it was held.
+  for (size_t i = 0; i < RemainingBricks.Count(); ++i)
+    if (Brick* b = RemainingBricks[i].Get()) b->Down(endLineZ);
 }
 
 void GameController::GameClear() {

@@ -24,7 +24,7 @@ Color BodyColour(Brick& b) {
 }
 Color LabelColour(Brick& b) { return b.GetGameObject().GetComponentInChildren<TextLabel>()->color; }
 
-const Color kBlackLabel{0, 0, 0, 0.5f}, kWhiteLabel{1, 1, 1, 0.5f};
+const Color kBlackLabel = Color::Black(), kWhiteLabel = Color::White();
 
 class Brightness : public GameFixture {
  protected:
@@ -86,7 +86,8 @@ TEST_F(Brightness, CountersFollowBrightnessDarkestHighestUnlessInverse) {
       EXPECT_EQ(b.Properties.MovementType, BrickMovement::Static);
       EXPECT_FALSE(b.ConnectedWithUnbreakable);
     }
-    // Light bricks get a dark label, dark ones a light label; the grey G (0.39) is dark.
+    // Light bricks get a black label, dark ones a white one, whichever stands out more, and
+    // opaque; the grey G (0.39) is dark, the grey g (0.6) light.
     EXPECT_EQ(LabelColour(*bricks[0]), kWhiteLabel);
     EXPECT_EQ(LabelColour(*bricks[1]), kBlackLabel) << "mean 0.6";
     EXPECT_EQ(LabelColour(*bricks[2]), kBlackLabel);
@@ -123,15 +124,16 @@ TEST_F(Brightness, TheMappingTruncatesAndAnEmptyRangeGivesNoOffset) {
   }
 }
 
-TEST_F(Brightness, LabelsAreBlackAboveHalfAndWhiteAtOrBelowItInBrightnessStagesOnly) {
+TEST_F(Brightness, LabelsAreOpaqueBlackOrWhiteWhicheverStandsOutMoreInEveryStage) {
   LaunchLevels({{{"kw"}, false}});
+  // By the eye's brightness, not the channels' mean: mid grey and orange take black, a
+  // mean-0.33 blue white.
   const struct {
     Color body;
     Color label;
-  } cases[] = {{{0.6f, 0.6f, 0.6f, 1}, kBlackLabel},
-               {{0.5f, 0.5f, 0.5f, 1}, kWhiteLabel},
-               {{1, 0.5f, 0, 1}, kWhiteLabel},
-               {{0.9f, 0.3f, 0.31f, 0}, kBlackLabel}};
+  } cases[] = {{{0.6f, 0.6f, 0.6f, 1}, kBlackLabel}, {{0.5f, 0.5f, 0.5f, 1}, kBlackLabel},
+               {{1, 0.5f, 0, 1}, kBlackLabel},       {{0.3f, 0.3f, 0.3f, 1}, kWhiteLabel},
+               {{0, 0, 1, 1}, kWhiteLabel},          {{0.9f, 0.3f, 0.31f, 0}, kBlackLabel}};
   auto make = [&](Color body) {
     GameObject& g = S().Instantiate(*Spawner().brick.Get(), &Spawner().GetTransform());
     Spawner().SetObjectColor(g.ChildObject(0), body);
@@ -139,20 +141,17 @@ TEST_F(Brightness, LabelsAreBlackAboveHalfAndWhiteAtOrBelowItInBrightnessStagesO
     b->Spawner = &Spawner();
     return ObjectRef<Brick>(b);
   };
-  Build(0, 0);
-  std::vector<ObjectRef<Brick>> made;
-  for (const auto& c : cases) made.push_back(make(c.body));
-  Tick();
-  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(LabelColour(*made[i]), cases[i].label) << i;
-
-  // A colour stage leaves the template's label colour alone, however light the brick.
-  Build(1, 0);
-  const Color templateLabel = Spawner().brick->GetComponentInChildren<TextLabel>(true)->color;
-  Brick& light = *make({1, 1, 1, 1});
-  Tick();
-  EXPECT_EQ(LabelColour(light), templateLabel);
-  for (size_t i = 0; i < GC().RemainingBricks.Count(); ++i)
-    EXPECT_EQ(LabelColour(*GC().RemainingBricks[i]), templateLabel);
+  for (int stage : {0, 1}) {
+    SCOPED_TRACE(stage ? "colour stage" : "brightness stage");
+    Build(stage, 0);
+    std::vector<ObjectRef<Brick>> made;
+    for (const auto& c : cases) made.push_back(make(c.body));
+    Tick();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      EXPECT_EQ(LabelColour(*made[i]), cases[i].label) << i;
+      EXPECT_GE(ContrastRatio(LabelColour(*made[i]), BodyColour(*made[i])), 4.5f) << i;
+    }
+  }
 }
 
 }  // namespace

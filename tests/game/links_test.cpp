@@ -25,7 +25,7 @@ class Links : public GameFixture {
   }
   // What the controller does at the end of a volley, with the end line far away.
   void StepAllDown() {
-    for (size_t i = 0; i < GC().RemainingBricks.Count(); ++i) GC().RemainingBricks[i]->Down(-1000);
+    GC().StepBricksDown(-1000);
     Tick(7);
   }
 };
@@ -74,6 +74,31 @@ TEST_F(Links, ABrickThatStepsOntoAnUnbreakableBrickIsHeldFromThatStepOn) {
   StepAllDown();
   EXPECT_EQ(b.BrickPosition.y, 1);
   EXPECT_NEAR(b.GetTransform().LocalPosition().z, z0 - 1, 1e-5f);
+}
+
+TEST_F(Links, BricksThatWouldStepOntoAHeldBrickAreHeldWhereTheyStand) {
+  // Column 2: unbreakable at y = 1; the brick built at y = 3 steps once and is held at y = 2,
+  // so the cell links (by the cells bricks were built in) never see it under the two bricks
+  // from y = 5 and y = 6 that come down after it.
+  BuildMap({"R...X", "9....",  //
+            "..R..",           // y = 6
+            "..R..",           // y = 5
+            ".....",           // y = 4
+            "..R..",           // y = 3
+            ".....",           // y = 2
+            "..X..",           // y = 1
+            "....."});         // y = 0
+  Brick& low = At(2, 3);
+  Brick& mid = At(2, 5);
+  Brick& top = At(2, 6);
+  for (int step = 0; step < 6; ++step) StepAllDown();
+  EXPECT_EQ(low.BrickPosition.y, 2);
+  EXPECT_EQ(mid.BrickPosition.y, 3) << "held on the held brick, one cell above it";
+  EXPECT_EQ(top.BrickPosition.y, 4) << "held in turn, though it came down in the same step";
+  for (Brick* b : {&low, &mid, &top}) EXPECT_TRUE(b->ConnectedWithUnbreakable) << b->BrickPosition.y;
+  // Drawn where their cells say: one cell apart, nothing over anything.
+  EXPECT_NEAR(mid.GetTransform().LocalPosition().z - low.GetTransform().LocalPosition().z, 1, 1e-5f);
+  EXPECT_NEAR(top.GetTransform().LocalPosition().z - mid.GetTransform().LocalPosition().z, 1, 1e-5f);
 }
 
 }  // namespace

@@ -22,6 +22,16 @@ TEST(Color, EqualityIsExactForEightBitChannelsAlphaIncluded) {
   EXPECT_FLOAT_EQ(Color(1, 0, 0, 0).Brightness(), 1.0f / 3.0f);
 }
 
+TEST(Color, ContrastRatioRunsFromOneToTwentyOneEitherWayRound) {
+  EXPECT_NEAR(ContrastRatio(Color::Black(), Color::White()), 21.0f, 1e-3f);
+  EXPECT_NEAR(ContrastRatio(Color::White(), Color::Black()), 21.0f, 1e-3f);
+  EXPECT_NEAR(ContrastRatio(Color(0.3f, 0.6f, 0.2f), Color(0.3f, 0.6f, 0.2f)), 1.0f, 1e-6f);
+  // Mid grey #777777 on white is the textbook 4.48:1, just short of what text wants; green
+  // weighs far more than blue for the eye.
+  EXPECT_NEAR(ContrastRatio(Color(0x77 / 255.0f, 0x77 / 255.0f, 0x77 / 255.0f), Color::White()), 4.48f, 0.01f);
+  EXPECT_GT(Color(0, 1, 0).RelativeLuminance(), 5 * Color(0, 0, 1).RelativeLuminance());
+}
+
 TEST(Vector3, NormalisingATinyVectorGivesZero) {
   EXPECT_EQ(Vector3(1e-5f, 0, 0).Normalized(), Vector3::Zero());
   EXPECT_EQ(Vector3(0, 0, 0).Normalized(), Vector3::Zero());
