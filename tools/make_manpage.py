@@ -74,8 +74,8 @@ def page(help_text, version):
 
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    p.add_argument("--game", default="build/app/brickvolley")
-    p.add_argument("--out", default="packaging/brickvolley.6")
+    p.add_argument("--game", default="build/app/brickvolley", help="the game whose --help and --version the page follows (default: %(default)s)")
+    p.add_argument("--out", default="packaging/brickvolley.6", help="where the page is written (default: %(default)s)")
     p.add_argument("--check", default="", help="compare with this page instead of writing")
     a = p.parse_args()
     os.chdir(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))

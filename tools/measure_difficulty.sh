@@ -6,6 +6,15 @@
 #   tools/measure_difficulty.sh [--build DIR] [--content DIR] [--sizes "WxH ..."]
 #                               [--bound VOLLEYS] [--jobs N] [--raw DIR]
 #
+#   --build DIR        the build folder with brickvolley and level_tool (default: build)
+#   --content DIR      the catalogue and its images (default: assets)
+#   --sizes "WxH ..."  the screen sizes, one sitting each (default: fourteen phone sizes from
+#                      720x1280 to 1440x3200)
+#   --bound VOLLEYS    a level cleared in more volleys than this counts as missed (default: 25)
+#   --jobs N           sittings at a time (default: every core)
+#   --raw DIR          keep each sitting's bot lines in DIR (default: none kept)
+#   -h, --help         this text
+#
 # The game and the bot are deterministic, so a rerun gives the same table. What varies between
 # the runs of one level is the screen size, which moves the camera and with it every aim the bot
 # takes. A run is one sitting, as a new player's; a level plays the same whichever levels came
@@ -31,7 +40,7 @@ while [ $# -gt 0 ]; do
     --bound) bound=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --raw) raw=$2; shift 2 ;;
-    -h|--help) sed -n 2,16p "$0"; exit 0 ;;
+    -h|--help) sed -n '2,/^set /{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;;
     *) echo "measure_difficulty: unknown argument $1" >&2; exit 2 ;;
   esac
 done

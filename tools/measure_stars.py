@@ -29,12 +29,12 @@ from measure_clear_rates import run_one
 
 def parse_args():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    p.add_argument("--build", default="build")
-    p.add_argument("--content", default="assets")
-    p.add_argument("--seeds", type=int, default=6)
-    p.add_argument("--first-seed", type=int, default=1)
-    p.add_argument("--sizes", default="720x1280 1080x2340 720x1600")
-    p.add_argument("--jobs", type=int, default=6)
+    p.add_argument("--build", default="build", help="the build folder whose app/brickvolley plays (default: %(default)s)")
+    p.add_argument("--content", default="assets", help="the catalogue and level images to measure (default: %(default)s)")
+    p.add_argument("--seeds", type=int, default=6, help="seeds per skill and screen size (default: %(default)s)")
+    p.add_argument("--first-seed", type=int, default=1, help="the first of the seeds (default: %(default)s)")
+    p.add_argument("--sizes", default="720x1280 1080x2340 720x1600", help="screen sizes, space-separated (default: %(default)s)")
+    p.add_argument("--jobs", type=int, default=6, help="runs played side by side (default: %(default)s)")
     p.add_argument("--out", default="", help="default: stars.json in the content folder")
     return p.parse_args()
 
