@@ -1,7 +1,5 @@
 #include "game/level/end_panel.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/text.h"
@@ -9,6 +7,7 @@
 #include "engine/ui/ui_rect.h"
 #include "game/level/game_controller.h"
 #include "game/level/play_hud.h"
+#include "game/progress/level_records.h"
 
 namespace bv {
 namespace {
@@ -16,16 +15,10 @@ constexpr Color kClearColor{0.36f, 0.86f, 0.52f, 1};
 constexpr Color kLoseColor{0.95f, 0.42f, 0.40f, 1};
 }  // namespace
 
-std::string BestVolleysEntry(int stage, int level) { return std::to_string(stage) + "/" + std::to_string(level); }
+std::string BestVolleysEntry(int stage, int level) { return LevelRecordEntry(stage, level); }
 
 std::map<std::string, int> ReadBestVolleys(const PreferenceStore& store) {
-  std::map<std::string, int> best;
-  const nlohmann::json j = nlohmann::json::parse(store.GetString(kBestVolleysKey), nullptr, false);
-  if (!j.is_object()) return best;
-  for (const auto& [key, value] : j.items())
-    if (value.is_number_integer() && value.get<long long>() > 0 && value.get<long long>() < 1000000)
-      best[key] = value.get<int>();
-  return best;
+  return ReadLevelRecords(store.GetString(kBestVolleysKey));
 }
 
 void EndPanel::Record(bool cleared) {
@@ -40,7 +33,9 @@ void EndPanel::Record(bool cleared) {
   const bool newBest = cleared && volleys > 0 && (it == best.end() || volleys < it->second);
   if (newBest && store) {
     best[entry] = volleys;
-    store->SetString(kBestVolleysKey, nlohmann::json(best).dump());
+    // Merged, not written whole: another copy of the game may have stored bests of its own
+    // since this one loaded.
+    store->MergeString(kBestVolleysKey, ToJson(best), MergeLevelRecordsText<KeepFewer>);
   }
   std::string line = "Volleys: " + std::to_string(volleys) + "    ";
   if (newBest && it != best.end())
