@@ -208,7 +208,7 @@ TEST_F(Game, AMapLargerThanALevelCanBeIsRefusedAtLoad) {
       << R"({"stages":[{"StageName":"Big","Locked":false,"UnlockedLevels":1,"Levels":[{"LevelMap":"big.png"}]}]})";
   Outcome r = Play({"--headless", "--frames", "30", "--content", (dir / "content").string()});
   EXPECT_EQ(r.exitCode, 0);
-  ExpectOneClearLine(r, {"big.png", "1024x1024", "256 allowed on a side"});
+  ExpectOneClearLine(r, {"big.png", "1024x1024", "24 allowed on a side", "the built-in level stands in"});
 }
 
 TEST_F(Game, NoDisplayEndsAWindowedRunInsteadOfRunningItUnseen) {
