@@ -279,7 +279,7 @@ Notice& BuildErasedNotice(Scene& scene, Transform& canvas) {
 // field but under the erase notice's place; presses go through it. The listener sits on the
 // canvas, which stays active while the card is down.
 void BuildStoreWarnings(Scene& scene, Transform& canvas) {
-  constexpr int kLines = 7;
+  constexpr int kLines = 9;
   GameObject& card = ui::Panel(scene, canvas, "StoreWarningNotice", {0.45f, 0.30f, 0.08f, 0.95f}, false, 24);
   ui::Pinned(card, {0.5f, 0}, {660, 76.0f + 34 * kLines}, {0, 260});
   GameObject& title = scene.CreateObject("StoreWarningTitleRow", &card.GetTransform());

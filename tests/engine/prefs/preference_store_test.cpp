@@ -275,6 +275,15 @@ std::string TruncatedStore(const fs::path& scratch) {
   return bytes.substr(0, bytes.size() / 2);
 }
 
+// A store whose page 5 has a run of bytes written over: SQLite still opens it, and its
+// integrity check answers in several lines.
+std::string ScribbledStore(const fs::path& scratch) {
+  TruncatedStore(scratch);
+  std::string bytes = ReadFile(scratch);
+  for (size_t i = 5 * 4096 - 1500; i < 5 * 4096 - 1400; ++i) bytes[i] = 'A';
+  return bytes;
+}
+
 std::string DatabaseWith(const fs::path& scratch, const char* sql) {
   sqlite3* db = nullptr;
   sqlite3_open(scratch.c_str(), &db);
@@ -287,10 +296,13 @@ TEST_F(SqlitePreferenceStoreTest, BrokenFileIsSetAsideAndAFreshStoreStarted) {
   struct Case {
     const char* name;
     std::string bytes;
+    const char* says = "";  // a part of the line, where it matters
   };
   const Case cases[] = {
       {"garbage bytes", GarbageBytes()},
       {"a truncated store", TruncatedStore(folder_.Path() / "truncated.db")},
+      {"a store written over inside", ScribbledStore(folder_.Path() / "scribbled.db"),
+       "(the store is damaged: SQLite's integrity check found 2 problem(s))"},
       {"another program's database",
        DatabaseWith(folder_.Path() / "other.db", "CREATE TABLE scores (name TEXT, points INT)")},
       {"a prefs table of another shape",
@@ -310,6 +322,8 @@ TEST_F(SqlitePreferenceStoreTest, BrokenFileIsSetAsideAndAFreshStoreStarted) {
     ASSERT_EQ(EngineLines().size(), 1u);
     EXPECT_NE(EngineLines()[0].find(File().string() + " "), std::string::npos) << EngineLines()[0];
     EXPECT_NE(EngineLines()[0].find(Aside(1).string()), std::string::npos) << EngineLines()[0];
+    EXPECT_EQ(EngineLines()[0].find('\n'), std::string::npos) << EngineLines()[0];
+    EXPECT_NE(EngineLines()[0].find(c.says), std::string::npos) << EngineLines()[0];
 
     store->SetInt("stage", 2);
     store.reset();
