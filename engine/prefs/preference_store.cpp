@@ -112,6 +112,12 @@ constexpr int kOpenRetryMs = 20;
 // terminator for the journal beside the store).
 constexpr size_t kMaxStorePath = 507;
 
+// One row naming the store (a random id) and counting its writes. Every write transaction
+// updates it, so every journal the store leaves behind carries that page: a journal copied in
+// from another store (a restored backup, a synced folder) brings another id with it.
+constexpr const char* kIdentityTable =
+    "CREATE TABLE IF NOT EXISTS store_identity (id INTEGER NOT NULL, writes INTEGER NOT NULL)";
+
 bool IsCorruption(int rc) {
   int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
@@ -169,6 +175,7 @@ struct SqlitePreferenceStore::Database {
   Statement erase;
   Statement eraseAll;
   Statement find;  // what a merge reads inside its write
+  Statement bump;  // the store's write count, touched by every write (see kIdentityTable)
   Failure failure = Failure::None;
   std::string reason;
   // Opened and loaded, but the file cannot take writes (read-only file, folder or mount).
@@ -263,6 +270,7 @@ struct SqlitePreferenceStore::Database {
   bool OpenFile(const fs::path& file);
   bool CheckShape();
   bool Prime();
+  bool NameStore();
   bool Load(MemoryPreferenceStore& into);
   bool PrepareWrites();
 };
@@ -315,7 +323,16 @@ bool SqlitePreferenceStore::Database::Prime() {
          Query(
              "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
              "NOT NULL, value) WITHOUT ROWID",
-             nullptr);
+             nullptr) &&
+         Query(kIdentityTable, nullptr) && NameStore();
+}
+
+// Gives a store without an identity one. Only reads when it has one: a write here would
+// wait for every other copy's lock, and opening must not.
+bool SqlitePreferenceStore::Database::NameStore() {
+  std::vector<std::string> rows;
+  if (!Query("SELECT id FROM store_identity", &rows)) return false;
+  return !rows.empty() || Query("INSERT INTO store_identity VALUES (random(), 0)", nullptr);
 }
 
 bool SqlitePreferenceStore::Database::Load(MemoryPreferenceStore& into) {
@@ -379,7 +396,8 @@ std::vector<std::pair<std::string, int>> SqlitePreferenceStore::Database::MoveFo
 bool SqlitePreferenceStore::Database::PrepareWrites() {
   return Prepare(save, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)") &&
          Prepare(erase, "DELETE FROM prefs WHERE key = ?1") && Prepare(eraseAll, "DELETE FROM prefs") &&
-         Prepare(find, "SELECT kind, value FROM prefs WHERE key = ?1");
+         Prepare(find, "SELECT kind, value FROM prefs WHERE key = ?1") &&
+         Prepare(bump, "UPDATE store_identity SET writes = writes + 1");
 }
 
 namespace {
@@ -411,6 +429,82 @@ std::optional<fs::path> SetAside(const fs::path& file, std::string& error) {
   }
   error = "too many set-aside copies already";
   return std::nullopt;
+}
+
+}  // namespace
+
+namespace {
+
+// The store's identity row, as the store at `uri` reads it.
+struct IdentityRead {
+  bool opened = false;  // the file opened and its tables could be listed
+  std::optional<int64_t> id;
+};
+
+IdentityRead ReadIdentity(const std::string& uri, int flags) {
+  IdentityRead out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(uri.c_str(), &db, flags | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    out.opened = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &s, nullptr) == SQLITE_OK &&
+                 sqlite3_step(s) == SQLITE_ROW;
+    sqlite3_finalize(s);
+    s = nullptr;
+    if (out.opened && sqlite3_prepare_v2(db, "SELECT id FROM store_identity", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      out.id = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// A journal beside the store is replayed over it when the store opens, and SQLite cannot
+// tell one the store left (a killed run, another copy still playing) from one copied in from
+// another store (a backup restored file by file, a synced folder). Replayed first into a
+// scratch copy, it shows whose it is: one that brings another store's identity, or wipes
+// ours, is moved aside unused. Returns the line that says so, or "" when all is well or it
+// cannot be told (a store that never closed has no identity in its file yet).
+std::string GuardJournals(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return {};
+  for (const char* suffix : {"-wal", "-journal"}) {
+    fs::path journal = file;
+    journal += suffix;
+    if (!fs::is_regular_file(journal, ec) || fs::file_size(journal, ec) == 0) continue;
+    // immutable: the file as it stands, without any journal.
+    const IdentityRead before = ReadIdentity("file:" + UriPath(file) + "?immutable=1", SQLITE_OPEN_READONLY);
+    if (!before.id) return {};
+    static int checks = 0;
+    const fs::path scratch = fs::temp_directory_path(ec) / ("bv-journal-check-" + std::to_string(::getpid()) + "-" +
+                                                             std::to_string(++checks));
+    if (ec) return {};
+    fs::path copy = scratch / "store.db", copyJournal = copy;
+    copyJournal += suffix;
+    // The store before its journal: a copy of the game checkpointing meanwhile then leaves a
+    // journal no older than the store copied, never the other way round.
+    bool copied = fs::create_directories(scratch, ec) && !ec;
+    copied = copied && fs::copy_file(file, copy, ec) && !ec;
+    copied = copied && fs::copy_file(journal, copyJournal, ec) && !ec;
+    const IdentityRead after = copied ? ReadIdentity("file:" + UriPath(copy), SQLITE_OPEN_READWRITE) : IdentityRead{};
+    fs::remove_all(scratch, ec);
+    if (!after.opened || after.id == before.id) continue;
+    fs::path aside;
+    for (int n = 1; n < 100000; ++n) {
+      aside = journal;
+      aside += ".foreign-" + std::to_string(n);
+      if (!fs::exists(fs::symlink_status(aside, ec))) break;
+    }
+    fs::rename(journal, aside, ec);
+    if (ec) return {};
+    fs::path shm = file;
+    shm += "-shm";
+    fs::remove(shm, ec);
+    return "the journal " + journal.string() + " beside the store holds another store's changes (" +
+           (after.id ? "another store's identity" : "its replay wipes this store's identity") + "); it was moved to " +
+           aside.string() + " unused, and the store opens as it last was";
+  }
+  return {};
 }
 
 }  // namespace
@@ -471,6 +565,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
   } else if (!folder.empty() && (fs::create_directories(folder, ec), ec)) {
     reason = ec.message();
   } else {
+    if (std::string foreign = GuardJournals(file); !foreign.empty()) say(std::move(foreign));
     db = Database::AttemptWaiting(file, values);
     reason = db->reason;
     if (db->failure == Failure::NotAStore) {
@@ -681,19 +776,22 @@ int BindAndSave(sqlite3_stmt* s, const PreferenceStore::Entry& e) {
 
 // SQLITE_DONE when the write reached the file.
 int SqlitePreferenceStore::Apply(const Write& w) {
-  switch (w.op) {
-    case Write::Op::Set: return BindAndSave(db_->save.stmt, w.entry);
-    case Write::Op::Delete:
-      BindText(db_->erase.stmt, 1, w.entry.key);
-      return StepOnce(db_->erase.stmt);
-    case Write::Op::DeleteAll: return StepOnce(db_->eraseAll.stmt);
-    case Write::Op::Merge: break;
-  }
-  // The reads and the writes share one write transaction, so no other copy can write between.
+  // The reads and the writes share one write transaction, so no other copy can write between;
+  // every write also counts itself in the store's identity row.
   int rc = sqlite3_exec(db_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return rc;
   std::vector<Entry> merged;
+  switch (w.op) {
+    case Write::Op::Set: rc = BindAndSave(db_->save.stmt, w.entry); break;
+    case Write::Op::Delete:
+      BindText(db_->erase.stmt, 1, w.entry.key);
+      rc = StepOnce(db_->erase.stmt);
+      break;
+    case Write::Op::DeleteAll: rc = StepOnce(db_->eraseAll.stmt); break;
+    case Write::Op::Merge: rc = SQLITE_DONE; break;
+  }
   for (const StringMergeWrite& m : w.merges) {
+    if (rc != SQLITE_DONE) break;
     std::optional<std::string> stored;
     rc = ReadStoredString(db_->find.stmt, m.key, stored);
     if (rc == SQLITE_DONE) {
@@ -701,8 +799,8 @@ int SqlitePreferenceStore::Apply(const Write& w) {
       e.s = m.merge(stored ? &*stored : nullptr, m.value);
       rc = BindAndSave(db_->save.stmt, e);
     }
-    if (rc != SQLITE_DONE) break;
   }
+  if (rc == SQLITE_DONE) rc = StepOnce(db_->bump.stmt);
   if (rc == SQLITE_DONE) rc = sqlite3_exec(db_->db, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK && rc != SQLITE_DONE) {
     sqlite3_exec(db_->db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -572,6 +572,43 @@ TEST_F(SqlitePreferenceStoreTest, CopiesStartedTogetherOnANewFolderAllSave) {
   for (int n = 0; n < kCopies; ++n) EXPECT_EQ(store->GetInt("copy" + std::to_string(n)), n + 1) << n;
 }
 
+// Writes `value` under "StageData" in a child that then dies, leaving the write in the
+// journal beside `file`, as a killed run leaves it.
+void WriteAndDie(const fs::path& file, const std::string& value) {
+  EXPECT_EQ(InChild([] { return true; },
+                    [&] {
+                      auto* store = SqlitePreferenceStore::Open(file).release();  // never closed
+                      store->SetString("StageData", value);
+                      _exit(store->IsPersistent() ? 0 : 1);
+                      return 0;
+                    }),
+            0);
+}
+
+TEST_F(SqlitePreferenceStoreTest, AJournalFromAnotherStoreIsMovedAsideNotReplayed) {
+  const fs::path other = folder_.Path() / "other" / "prefs.db";
+  for (const fs::path& f : {File(), other}) SqlitePreferenceStore::Open(f)->SetString("StageData", "closed " + f.string());
+  // This store's own journal, left by a killed run, is replayed as always.
+  WriteAndDie(File(), "mine");
+  ASSERT_GT(fs::file_size(File().string() + "-wal"), 0u);
+  EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetString("StageData"), "mine");
+  EXPECT_TRUE(EngineLines().empty()) << EngineLines().front();
+
+  // Another store's, copied in beside this one, is not.
+  WriteAndDie(other, "theirs");
+  fs::copy_file(other.string() + "-wal", File().string() + "-wal", fs::copy_options::overwrite_existing);
+  const std::string foreign = ReadFile(File().string() + "-wal");
+  auto store = SqlitePreferenceStore::Open(File());
+  EXPECT_TRUE(store->IsPersistent());
+  EXPECT_EQ(store->GetString("StageData"), "mine");
+  ASSERT_EQ(EngineLines().size(), 1u);
+  EXPECT_NE(EngineLines()[0].find("holds another store's changes"), std::string::npos) << EngineLines()[0];
+  EXPECT_TRUE(ReadFile(File().string() + "-wal.foreign-1") == foreign) << "kept as it came";
+  store->SetString("LatestOpenedLevel", "3");
+  store.reset();
+  EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetString("StageData"), "mine");
+}
+
 TEST_F(SqlitePreferenceStoreTest, APlaceThatCannotHoldAStoreSaysWhyInOneLine) {
   const fs::path longFolder = folder_.Path() / std::string(250, 'd') / std::string(250, 'e');
   fs::create_directories(longFolder);
