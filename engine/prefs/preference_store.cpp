@@ -108,9 +108,9 @@ constexpr int kCloseWaitMs = 1000;
 // it locked tries again for this long, as a write would wait, before it gives up.
 constexpr int kOpenLockedMs = 10000;
 constexpr int kOpenRetryMs = 20;
-// SQLite's Unix file layer refuses longer paths (its limit of 512 bytes, less "-wal" and the
-// terminator for the journal beside the store).
-constexpr size_t kMaxStorePath = 507;
+// The longest path SQLite's Unix file layer opens a store at: its limit of 512 bytes holds
+// the names of the journals beside the store too, and "-journal" is the longest suffix.
+constexpr size_t kMaxStorePath = 512 - 8;
 
 // One row naming the store (a random id) and counting its writes. Every write transaction
 // updates it, so every journal the store leaves behind carries that page: a journal copied in

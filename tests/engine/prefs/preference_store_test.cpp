@@ -636,6 +636,17 @@ TEST_F(SqlitePreferenceStoreTest, APlaceThatCannotHoldAStoreSaysWhyInOneLine) {
     EXPECT_EQ(line.find('\n'), std::string::npos) << line;
   }
   EXPECT_FALSE(fs::exists(folder_.Path() / "gone")) << "nothing was made at the link's target";
+
+  // The longest path that works still does: 504 characters, the journal's name beside it
+  // taking SQLite's 512 with its terminator.
+  fs::path atLimit = fs::absolute(folder_.Path()) / std::string(200, 'a') / std::string(200, 'c');
+  const size_t rest = 504 - atLimit.string().size() - std::string("/prefs.db").size() - 1;
+  atLimit /= std::string(rest, 'b');
+  fs::create_directories(atLimit);
+  ASSERT_EQ((atLimit / "prefs.db").string().size(), 504u);
+  ClearEngineLines();
+  EXPECT_TRUE(SqlitePreferenceStore::Open(atLimit / "prefs.db")->IsPersistent());
+  EXPECT_TRUE(EngineLines().empty());
 }
 
 // Runs `body` in a child whose files may grow to `bytes` at most (a quota or a full disk
