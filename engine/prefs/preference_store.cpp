@@ -558,10 +558,14 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
   std::vector<std::string> said;  // the lines of this open, for the player as well
   auto say = [&said](std::string line) { said.push_back(std::move(line)); };
 
+  bool reported = false;  // a line already says why the store is in memory only
+  bool noSpace = false;
+
   std::error_code ec;
   fs::path folder = file.parent_path();
   if (std::string bad = PathProblem(file); !bad.empty()) {
     say(std::move(bad));
+    reported = true;
   } else if (!folder.empty() && (fs::create_directories(folder, ec), ec)) {
     reason = ec.message();
   } else {
@@ -580,8 +584,8 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
       }
     }
     const bool cannotWrite = db->failure == Failure::CannotWrite || db->failure == Failure::NoSpace;
-    const bool noSpace = db->failure == Failure::NoSpace;
-    bool reported = true;
+    noSpace = db->failure == Failure::NoSpace;
+    reported = db->failure == Failure::NoRights || db->failure == Failure::Locked;
     if (db->failure == Failure::NoRights) {
       say("cannot read the store " + file.string() +
           " (permission denied); it was left as it is: give this user read and write access to it, or pass "
@@ -590,15 +594,12 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
       say("the store " + file.string() + " stayed locked by another program for " +
           std::to_string(kOpenLockedMs / 1000) + " s (" + reason + "): close the other copy of the game and start "
           "again; " + kMemoryOnly);
-    } else {
-      reported = false;
-      if (cannotWrite && fs::is_regular_file(file, ec)) {
-        // A store we may read but not write still holds the player's progress: show it.
-        std::unique_ptr<Database> reading = Database::AttemptReading(file, values);
-        if (reading->failure == Failure::None) {
-          db = std::move(reading);
-          db->readOnly = true;
-        }
+    } else if (cannotWrite && fs::is_regular_file(file, ec)) {
+      // A store we may read but not write still holds the player's progress: show it.
+      std::unique_ptr<Database> reading = Database::AttemptReading(file, values);
+      if (reading->failure == Failure::None) {
+        db = std::move(reading);
+        db->readOnly = true;
       }
     }
     if (db->failure == Failure::None && db->readOnly) {
@@ -606,6 +607,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
       say("the store " + file.string() + " can be read but not written (" + reason +
           "): progress is shown, but what changes in this run will not be saved; " +
           (noSpace ? "free some space on its disk" : "make the file and its folder writable") + ", or pass --data-dir");
+      reported = true;
       db.reset();
     } else if (db->failure == Failure::None) {
       for (const auto& [key, kind] : db->MoveForeignAside())
@@ -613,20 +615,15 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
             "\" as a kind of value this version cannot read (" + std::to_string(kind) + "); it was moved unchanged to \"" +
             Printable(key, 60) + std::string(kUnreadableSuffix) + "\" and the game goes on without it");
     } else {
-      if (!reported) {
-        const std::string shown = folder.empty() ? std::string(".") : folder.string();
-        say("cannot write the data folder " + shown + " (" + reason + "): " +
-            (noSpace ? "free some space on its disk" : "check its permissions") + " or pass --data-dir; " + kMemoryOnly);
-      }
       db.reset();
       values.DeleteAll();
     }
   }
 
-  if (!db && said.empty()) {
+  if (!db && !reported) {
     const std::string shown = folder.empty() ? std::string(".") : folder.string();
-    say("cannot write the data folder " + shown + " (" + reason + "): check its permissions or pass --data-dir; " +
-        kMemoryOnly);
+    say("cannot write the data folder " + shown + " (" + reason + "): " +
+        (noSpace ? "free some space on its disk" : "check its permissions") + " or pass --data-dir; " + kMemoryOnly);
   }
   if (db) sqlite3_busy_timeout(db->db, kWriteWaitMs);
   std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(file, std::move(db)));
