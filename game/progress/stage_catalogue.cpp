@@ -133,7 +133,10 @@ GameStage ReadStage(const json& j, const std::filesystem::path& base, EntryReade
                     std::vector<std::string>& problems) {
   GameStage s;
   if (!j.is_object()) {
-    r.Problem("is not an object; a default stage is used");
+    // With the built-in level, as a stage without levels gets: a stage of none could only
+    // be entered to find nothing to play.
+    r.Problem("is not an object; a default stage of the built-in level is used");
+    s.Levels = BuiltInCatalogue()[0].Levels;
     return s;
   }
   r.Read("StageName", s.StageName);

@@ -140,6 +140,18 @@ TEST(CatalogueImages, MovementMapsAreDecodedWhenFirstLookedAtAndOnceForEveryCopy
   std::filesystem::remove_all(dir);
 }
 
+// Every stage has a level to play, whatever its entry held.
+TEST(CatalogueText, AStageThatIsNotAnObjectStillHasALevel) {
+  StageCatalogue cat = ParseStageCatalogue(R"({"stages":[5,"x",{"Levels":[]}]})", "/nonexistent", "stages.json");
+  ASSERT_EQ(cat.stages.size(), 3u);
+  for (const GameStage& s : cat.stages) {
+    ASSERT_EQ(s.Levels.size(), 1u);
+    EXPECT_EQ(s.Levels[0].LevelMapPath, "(built in)");
+  }
+  ASSERT_EQ(cat.problems.size(), 3u);
+  EXPECT_NE(cat.problems[0].find("stage 1: is not an object"), std::string::npos) << cat.problems[0];
+}
+
 // A catalogue that is not JSON says where the reader stopped and what it met there.
 TEST(CatalogueText, ThatIsNotJsonNamesThePlaceOfTheFault) {
   struct Case {
