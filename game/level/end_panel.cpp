@@ -7,6 +7,7 @@
 #include "engine/ui/ui_rect.h"
 #include "game/level/game_controller.h"
 #include "game/level/play_hud.h"
+#include "game/progress/game_manager.h"
 #include "game/progress/level_records.h"
 
 namespace bv {
@@ -34,8 +35,12 @@ void EndPanel::Record(bool cleared) {
   if (newBest && store) {
     best[entry] = volleys;
     // Merged, not written whole: another copy of the game may have stored bests of its own
-    // since this one loaded.
-    store->MergeString(kBestVolleysKey, ToJson(best), MergeLevelRecordsText<KeepFewer>);
+    // since this one loaded. It goes with the progress the clear made, in one write.
+    const PreferenceStore::StringMergeWrite write{kBestVolleysKey, ToJson(best), MergeLevelRecordsText<KeepFewer>};
+    if (Game_Manager* manager = GetScene().FindObjectOfType<Game_Manager>())
+      manager->SaveStageData(write);
+    else
+      store->MergeStrings({&write, 1});
   }
   std::string line = "Volleys: " + std::to_string(volleys) + "    ";
   if (newBest && it != best.end())

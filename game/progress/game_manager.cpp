@@ -75,7 +75,10 @@ void Game_Manager::LoadStageData() {
   }
 }
 
-void Game_Manager::SaveStageData() {
+void Game_Manager::SaveStageData() { Save(nullptr); }
+void Game_Manager::SaveStageData(const PreferenceStore::StringMergeWrite& earned) { Save(&earned); }
+
+void Game_Manager::Save(const PreferenceStore::StringMergeWrite* earned) {
   auto* prefs = GetScene().GetService<PreferenceStore>();
   GameController* controller = GetController();
   if (!prefs || !controller) return;
@@ -90,7 +93,10 @@ void Game_Manager::SaveStageData() {
   // per level go in the same write, so progress and what it earned never part.
   std::vector<PreferenceStore::StringMergeWrite> writes{{kStageDataKey, ToJson(data), MergeStageDataText}};
   for (const LevelRecordKind& r : kLevelRecords)
-    if (prefs->HasKey(r.key)) writes.push_back({r.key, prefs->GetString(r.key), r.merge});
+    if (earned && earned->key == r.key)
+      writes.push_back(*earned);
+    else if (prefs->HasKey(r.key))
+      writes.push_back({r.key, prefs->GetString(r.key), r.merge});
   prefs->MergeStrings(writes);
 }
 

@@ -9,7 +9,8 @@
 // its key and merge to kLevelRecords: every progress save then merges it in the same write
 // as "StageData", e.g.
 //   {"LevelStars", MergeLevelRecordsText<KeepMore>}
-// and write it with store.MergeString(key, ToJson(records), <the same merge>).
+// and store a new record with the progress it came with, as the end panel does the bests:
+//   manager.SaveStageData({key, ToJson(records), MergeLevelRecordsText<KeepMore>});
 #include <array>
 #include <map>
 #include <string>
