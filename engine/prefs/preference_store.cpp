@@ -140,9 +140,6 @@ bool IsOutOfSpace(int rc, sqlite3* db) {
 
 constexpr const char* kOutOfSpace = "out of space: the disk is full or a file-size limit is reached";
 
-// What a failed write says in a message.
-std::string WriteFailure(int rc, sqlite3* db) { return IsOutOfSpace(rc, db) ? kOutOfSpace : sqlite3_errstr(rc); }
-
 // A path as an SQLite URI path: the characters URIs reserve are escaped.
 std::string UriPath(const fs::path& file) {
   std::string out;
@@ -811,8 +808,10 @@ int SqlitePreferenceStore::Apply(const Write& w) {
 // failure is reported, as a full disk would otherwise log on every write.
 void SqlitePreferenceStore::ReportWrite(int sqliteResult, std::string_view key) {
   if (sqliteResult == SQLITE_DONE) return;
-  Warn("write", "cannot save " + std::string(key) + " to " + file_.string() + " (" + WriteFailure(sqliteResult, db_->db) +
-                    "): the change is kept for this run only; later failures are not reported");
+  const bool noSpace = IsOutOfSpace(sqliteResult, db_->db);
+  Warn("write", "cannot save " + std::string(key) + " to " + file_.string() + " (" +
+                    (noSpace ? kOutOfSpace : sqlite3_errstr(sqliteResult)) + "): the change is kept for this run only" +
+                    (noSpace ? "; free some space on its disk" : "") + "; later failures are not reported");
 }
 
 void SqlitePreferenceStore::Warn(std::string_view cause, const std::string& sentence) {
