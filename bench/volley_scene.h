@@ -77,7 +77,15 @@ inline Game MakeGame(const std::string& name, const Image& map, std::unique_ptr<
   o.content.soundsDir = DefaultAssetsDir() / "sounds";
   o.prefs = std::move(store);
   g.app = std::make_unique<GameApp>(std::move(o));
-  if (!g.app->Start()) g.app.reset();
+  if (!g.app->Start()) {
+    g.app.reset();
+    return g;
+  }
+  // Past the catalogue's caps on a level's size the map is handed to the level directly: a
+  // benchmark measures maps larger than anyone may ship.
+  GameLevel& level = GameController::Find(g.app->GetScene())->Stages.at(0).Levels.at(0);
+  level.LevelMap = std::make_shared<const Image>(map);
+  level.LevelMapPath = "map.png";
   return g;
 }
 

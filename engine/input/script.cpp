@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -65,7 +66,8 @@ ScriptParseResult ParseScript(std::string_view text, std::string_view name, cons
     const std::string& v = cmd.verb;
     if (v == "wait") {
       if (n != 1 || !ParseLong(cmd.args[0], cmd.frames) || cmd.frames < 0)
-        return fail("'wait' takes one whole number of frames (0 or more)");
+        return fail("'wait' takes one whole number of frames, from 0 to " +
+                    std::to_string(std::numeric_limits<long>::max()));
     } else if (v == "down" || v == "move" || v == "up") {
       if (n != 2 || !ParseScriptNumber(cmd.args[0], cmd.x) || !ParseScriptNumber(cmd.args[1], cmd.y))
         return fail("'" + Word(v) + "' takes two numbers: X Y in screen pixels");

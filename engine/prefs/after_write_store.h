@@ -25,9 +25,9 @@ class AfterWriteStore final : public PreferenceStore {
   void SetInt(std::string_view key, int value) override { inner_->SetInt(key, value), Written(); }
   void SetFloat(std::string_view key, float value) override { inner_->SetFloat(key, value), Written(); }
   void SetString(std::string_view key, std::string_view value) override { inner_->SetString(key, value), Written(); }
-  void MergeString(std::string_view key, std::string_view value, StringMerge merge) override {
-    inner_->MergeString(key, value, merge), Written();
-  }
+  using PreferenceStore::MergeString;
+  void MergeStrings(std::span<const StringMergeWrite> writes) override { inner_->MergeStrings(writes), Written(); }
+  std::vector<std::string> TakeWarnings() override { return inner_->TakeWarnings(); }
   void DeleteKey(std::string_view key) override { inner_->DeleteKey(key), Written(); }
   void DeleteAll() override { inner_->DeleteAll(), Written(); }
 

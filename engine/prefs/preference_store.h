@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,6 +31,10 @@ class PreferenceStore {
 
   virtual ~PreferenceStore() = default;
 
+  // Where a value that cannot be read is kept, beside its key, so that writing the key
+  // afresh does not lose it ("StageData" -> "StageData.unreadable").
+  static constexpr std::string_view kUnreadableSuffix = ".unreadable";
+
   virtual int GetInt(std::string_view key) const = 0;
   virtual float GetFloat(std::string_view key) const = 0;
   virtual std::string GetString(std::string_view key) const = 0;
@@ -43,15 +48,31 @@ class PreferenceStore {
   // type) and this run's `value`; returns the text to store. A plain function, so that a
   // write put off by a lock can run it again on what the file holds by then.
   using StringMerge = std::string (*)(const std::string* stored, std::string_view value);
+  struct StringMergeWrite {
+    std::string key;
+    std::string value;
+    StringMerge merge = nullptr;
+  };
   // Stores `merge(stored, value)`, reading `stored` in the same write: another copy of the
   // game on the same data folder may have changed the key since this one loaded it.
-  virtual void MergeString(std::string_view key, std::string_view value, StringMerge merge) = 0;
+  void MergeString(std::string_view key, std::string_view value, StringMerge merge) {
+    const StringMergeWrite write{std::string(key), std::string(value), merge};
+    MergeStrings({&write, 1});
+  }
+  // Every merge of `writes` in one write: records that belong together (progress and the
+  // bests it earned) reach the file together or not at all.
+  virtual void MergeStrings(std::span<const StringMergeWrite> writes) = 0;
 
   virtual void DeleteKey(std::string_view key) = 0;
   virtual void DeleteAll() = 0;
 
   // Every key with its value, sorted by key: a snapshot for tests and state dumps.
   virtual std::vector<Entry> Entries() const = 0;
+
+  // Sentences for the player about the store (progress not being kept, a file set aside),
+  // each once per cause and run, oldest first; taking them empties the list. They are also
+  // on stderr, which a player who started the game from a desktop entry or a page never sees.
+  virtual std::vector<std::string> TakeWarnings() { return {}; }
 };
 
 // Kept in memory only: for tests, and what the SQLite store falls back to.
@@ -65,7 +86,8 @@ class MemoryPreferenceStore : public PreferenceStore {
   void SetInt(std::string_view key, int value) override;
   void SetFloat(std::string_view key, float value) override;
   void SetString(std::string_view key, std::string_view value) override;
-  void MergeString(std::string_view key, std::string_view value, StringMerge merge) override;
+  using PreferenceStore::MergeString;
+  void MergeStrings(std::span<const StringMergeWrite> writes) override;
 
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
@@ -99,7 +121,9 @@ class SqlitePreferenceStore : public PreferenceStore {
   // - a store that can be read but not written (read-only file or folder) is read, and one
   //   "[prefs]" line says that this run's changes will not be saved;
   // - a store file this user may not read is left as it is, with one "[prefs]" line;
-  // - when no store can be written there at all, one "[prefs]" line says what to do.
+  // - a row whose kind this version cannot read is moved unchanged to "<key>.unreadable";
+  // - a file another copy of the game holds locked is waited for, as a write would be;
+  // - when no store can be written there at all, one "[prefs]" line says why and what to do.
   // In the last three cases the returned store keeps its changes in memory only
   // (IsPersistent() is false).
   static std::unique_ptr<SqlitePreferenceStore> Open(const std::filesystem::path& file);
@@ -121,12 +145,14 @@ class SqlitePreferenceStore : public PreferenceStore {
   void SetInt(std::string_view key, int value) override;
   void SetFloat(std::string_view key, float value) override;
   void SetString(std::string_view key, std::string_view value) override;
-  void MergeString(std::string_view key, std::string_view value, StringMerge merge) override;
+  using PreferenceStore::MergeString;
+  void MergeStrings(std::span<const StringMergeWrite> writes) override;
 
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
 
   std::vector<Entry> Entries() const override;
+  std::vector<std::string> TakeWarnings() override;
 
   // Writes that a lock has put off so far, oldest first (0 when the file is up to date).
   size_t PendingWrites() const { return pending_.size(); }
@@ -137,8 +163,9 @@ class SqlitePreferenceStore : public PreferenceStore {
   struct Write {
     enum class Op { Set, Merge, Delete, DeleteAll };
     Op op = Op::Set;
-    Entry entry;  // the key, and for Set and Merge the kind and value
-    StringMerge merge = nullptr;
+    Entry entry;  // the key, and for Set the kind and value
+    std::vector<StringMergeWrite> merges;  // for Merge
+    bool Touches(std::string_view key) const;
   };
   SqlitePreferenceStore(std::filesystem::path file, std::unique_ptr<Database> db);
   void Queue(Write write);
@@ -146,13 +173,15 @@ class SqlitePreferenceStore : public PreferenceStore {
   void Flush();
   int Apply(const Write& write);
   void ReportWrite(int sqliteResult, std::string_view what);
+  // Logs `sentence` and keeps it for TakeWarnings, once per `cause`.
+  void Warn(std::string_view cause, const std::string& sentence);
 
   std::filesystem::path file_;
   std::unique_ptr<Database> db_;  // null when in memory only
   MemoryPreferenceStore values_;
   std::vector<Write> pending_;
-  bool writeFailureReported_ = false;
-  bool lockReported_ = false;
+  std::vector<std::string> warnings_;
+  std::vector<std::string> warnedCauses_;
 };
 
 // Where the game keeps its data: $XDG_DATA_HOME/brickvolley, else

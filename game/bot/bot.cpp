@@ -588,10 +588,16 @@ void Bot::CheckAfterVolley(GameController& gc) {
     Problem("the stored StageData has not one entry per stage");
     return;
   }
+  // Another copy of the game on the same data folder may have stored more progress than
+  // this one holds (a save keeps the further of both); stored progress behind this copy's
+  // is the fault.
   for (size_t i = 0; i < gc.Stages.size(); ++i) {
     const GameStage& s = gc.Stages[i];
-    if (data->UnlockedStageLevels[i] != s.UnlockedLevels || data->UnlockedStages[i] != s.Locked ||
-        data->AdsUnlockedLevels[i].AdsUnlockedLevels != s.AdsUnlockedLevels)
+    const std::vector<int32_t>& storedAds = data->AdsUnlockedLevels[i].AdsUnlockedLevels;
+    const bool adsKept = std::all_of(s.AdsUnlockedLevels.begin(), s.AdsUnlockedLevels.end(), [&](int32_t l) {
+      return std::find(storedAds.begin(), storedAds.end(), l) != storedAds.end();
+    });
+    if (data->UnlockedStageLevels[i] < s.UnlockedLevels || (data->UnlockedStages[i] && !s.Locked) || !adsKept)
       Problem("the stored StageData differs from the progress in play for stage " + std::to_string(i + 1));
   }
 }

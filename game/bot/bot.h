@@ -27,8 +27,9 @@
 // With checks on, the bot tests the game's bookkeeping as it plays: every ball of a volley
 // reports its return exactly once, ArrivedBallCount never exceeds BallStartCount, the
 // controller's brick lists hold each live brick once and no other, and the stored
-// "StageData" parses, with one entry per stage that matches the progress in play. A broken
-// rule is reported and fails the run.
+// "StageData" parses, with one entry per stage that holds at least the progress in play
+// (another copy of the game on the same data folder may have stored more). A broken rule is
+// reported and fails the run.
 #include <cstdint>
 #include <deque>
 #include <iosfwd>

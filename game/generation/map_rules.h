@@ -12,9 +12,28 @@
 
 namespace bv::maprules {
 
-// The largest side of a level's map or movement map, in cells. A field of 256 x 254 bricks
-// is already far past what a player can clear; larger maps only cost memory and build time.
-inline constexpr int kMaxMapSide = 256;
+// The largest side of a level's map or movement map, and the most cells a level map may
+// have. The grid builder makes one brick a frame, so 288 cells (24x12, 16x18) build within
+// 5 s of play; the shipped maps are 9 or 11 wide and at most 18 tall (162 cells).
+inline constexpr int kMaxMapSide = 24;
+inline constexpr int kMaxMapCells = 288;
+
+// Whether a map builds at least one breakable brick, as the grid builder reads it: in colour
+// mode an opaque cell below the palette and value rows whose colour is not the unbreakable
+// one (the top row's last pixel); in brightness mode any opaque cell. A level without one
+// could never be cleared.
+inline bool BuildsBreakableBrick(const Image& map, bool brightness) {
+  const int W = map.Width(), H = map.Height();
+  const int top = brightness ? H - 1 : H - 3;
+  if (!brightness && H < 3) return false;
+  const Color unbreakable = brightness ? Color{} : map.Pixel(W - 1, H - 1);
+  for (int y = 0; y <= top; ++y)
+    for (int x = 0; x < W; ++x) {
+      const Color p = map.Pixel(x, y);
+      if (p.a != 0 && (brightness || !(p == unbreakable))) return true;
+    }
+  return false;
+}
 
 // Rounds to a multiple of five: remainders 3 and 4 go up, 1 and 2 down.
 constexpr int32_t ClampToFive(int32_t value) {

@@ -11,6 +11,8 @@
 #include "game/level/game_controller.h"
 #include "game/level/play_hud.h"
 #include "game/progress/stars.h"
+#include "game/progress/game_manager.h"
+#include "game/progress/level_records.h"
 
 namespace bv {
 namespace {
@@ -25,16 +27,10 @@ const GameLevel* PlayedLevel(const GameController& gc) {
 }
 }  // namespace
 
-std::string BestVolleysEntry(int stage, int level) { return std::to_string(stage) + "/" + std::to_string(level); }
+std::string BestVolleysEntry(int stage, int level) { return LevelRecordEntry(stage, level); }
 
 std::map<std::string, int> ReadBestVolleys(const PreferenceStore& store) {
-  std::map<std::string, int> best;
-  const nlohmann::json j = nlohmann::json::parse(store.GetString(kBestVolleysKey), nullptr, false);
-  if (!j.is_object()) return best;
-  for (const auto& [key, value] : j.items())
-    if (value.is_number_integer() && value.get<long long>() > 0 && value.get<long long>() < 1000000)
-      best[key] = value.get<int>();
-  return best;
+  return ReadLevelRecords(store.GetString(kBestVolleysKey));
 }
 
 void EndPanel::Record(bool cleared) {
@@ -49,7 +45,13 @@ void EndPanel::Record(bool cleared) {
   const bool newBest = cleared && volleys > 0 && (it == best.end() || volleys < it->second);
   if (newBest && store) {
     best[entry] = volleys;
-    store->SetString(kBestVolleysKey, nlohmann::json(best).dump());
+    // Merged, not written whole: another copy of the game may have stored bests of its own
+    // since this one loaded. It goes with the progress the clear made, in one write.
+    const PreferenceStore::StringMergeWrite write{kBestVolleysKey, ToJson(best), MergeLevelRecordsText<KeepFewer>};
+    if (Game_Manager* manager = GetScene().FindObjectOfType<Game_Manager>())
+      manager->SaveStageData(write);
+    else
+      store->MergeStrings({&write, 1});
   }
   std::string line = "Volleys: " + std::to_string(volleys) + "    ";
   if (newBest && it != best.end())

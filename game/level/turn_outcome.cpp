@@ -23,6 +23,10 @@ void GameController::SomeBallArrived(bool MoveBrickDown) {
     if (Ball* b = RemainingBalls[i].Get()) GetScene().Destroy(&b->GetGameObject());
   if (MoveBrickDown) StepBricksDown();
   ResetSettings();
+  // A clear normally comes with the hit that bursts the last brick; a level whose breakable
+  // bricks are gone without one (none were built) would otherwise be played forever.
+  const bool anyLeft = std::any_of(RemainingBricks.begin(), RemainingBricks.end(), [](const ObjectRef<Brick>& b) { return b.Get(); });
+  if (isPlayerReady && !WaitForBricks && !anyLeft) GameClear();
 }
 
 void GameController::StepBricksDown() {

@@ -10,14 +10,26 @@
 #include "engine/ui/toggle.h"
 #include "game/level/game_controller.h"
 #include "game/progress/game_stages_data.h"
+#include "game/progress/level_records.h"
 
 namespace bv {
 
 namespace {
 constexpr const char* kStageDataKey = "StageData";
-// Where a stored record that cannot be read is kept, so that saving fresh progress over it
-// does not lose it.
-constexpr const char* kUnreadableStageDataKey = "StageData.unreadable";
+
+// Copies the value under `key`, whatever its kind, to `aside`, so that saving fresh progress
+// over the key does not lose it. Returns what the value was, for the message.
+std::string KeepAside(PreferenceStore& prefs, std::string_view key, const std::string& aside) {
+  for (const PreferenceStore::Entry& e : prefs.Entries()) {
+    if (e.key != key) continue;
+    switch (e.kind) {
+      case PreferenceStore::Entry::Kind::Int: prefs.SetInt(aside, e.i); return "a whole number, not a text";
+      case PreferenceStore::Entry::Kind::Float: prefs.SetFloat(aside, e.f); return "a number, not a text";
+      case PreferenceStore::Entry::Kind::String: prefs.SetString(aside, e.s); return {};
+    }
+  }
+  return {};
+}
 }  // namespace
 
 GameController* Game_Manager::GetController() const {
@@ -38,13 +50,13 @@ void Game_Manager::LoadStageData() {
   auto* prefs = GetScene().GetService<PreferenceStore>();
   GameController* controller = GetController();
   if (!prefs || !controller || !prefs->HasKey(kStageDataKey)) return;
-  const std::string text = prefs->GetString(kStageDataKey);
   std::string error;
-  auto data = GameStagesDataFromJson(text, &error);
+  auto data = GameStagesDataFromJson(prefs->GetString(kStageDataKey), &error);
   if (!data) {
-    prefs->SetString(kUnreadableStageDataKey, text);
-    LogEngine("progress", "the stored progress cannot be read (" + error + "); it was kept under \"" +
-                              kUnreadableStageDataKey + "\" and the game starts from the shipped progress");
+    const std::string aside = kStageDataKey + std::string(PreferenceStore::kUnreadableSuffix);
+    if (std::string kind = KeepAside(*prefs, kStageDataKey, aside); !kind.empty()) error = "it holds " + kind;
+    LogEngine("progress", "the stored progress cannot be read (" + error + "); it was kept under \"" + aside +
+                              "\" and the game starts from the shipped progress");
     return;
   }
   std::vector<GameStage>& stages = controller->Stages;
@@ -63,7 +75,10 @@ void Game_Manager::LoadStageData() {
   }
 }
 
-void Game_Manager::SaveStageData() {
+void Game_Manager::SaveStageData() { Save(nullptr); }
+void Game_Manager::SaveStageData(const PreferenceStore::StringMergeWrite& earned) { Save(&earned); }
+
+void Game_Manager::Save(const PreferenceStore::StringMergeWrite* earned) {
   auto* prefs = GetScene().GetService<PreferenceStore>();
   GameController* controller = GetController();
   if (!prefs || !controller) return;
@@ -74,8 +89,15 @@ void Game_Manager::SaveStageData() {
     data.AdsUnlockedLevels.push_back({s.AdsUnlockedLevels});
   }
   // Another copy of the game may have saved more progress since this one loaded; the save
-  // keeps the better of both, so that no copy moves stored progress backwards.
-  prefs->MergeString(kStageDataKey, ToJson(data), MergeStageDataText);
+  // keeps the better of both, so that no copy moves stored progress backwards. The records
+  // per level go in the same write, so progress and what it earned never part.
+  std::vector<PreferenceStore::StringMergeWrite> writes{{kStageDataKey, ToJson(data), MergeStageDataText}};
+  for (const LevelRecordKind& r : kLevelRecords)
+    if (earned && earned->key == r.key)
+      writes.push_back(*earned);
+    else if (prefs->HasKey(r.key))
+      writes.push_back({r.key, prefs->GetString(r.key), r.merge});
+  prefs->MergeStrings(writes);
 }
 
 // --- Settings -------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/prefs/preference_store.h"
 #include "engine/scene/behaviour.h"
 
 namespace bv {
@@ -62,6 +63,9 @@ class Game_Manager : public Cloneable<Game_Manager, Behaviour> {
   // Progress record.
   void LoadStageData();
   void SaveStageData();
+  // SaveStageData with a record this run earned beside it (a level's new best), in the same
+  // write: the progress and what it earned reach the store together or not at all.
+  void SaveStageData(const PreferenceStore::StringMergeWrite& earned);
 
   // Stage and level browser.
   void OpenCurrentLevelsMenu();
@@ -94,6 +98,7 @@ class Game_Manager : public Cloneable<Game_Manager, Behaviour> {
   void RefreshMoveStageBtn();
   Routine CheckActiveStageList();
   Routine DoCameraShake();
+  void Save(const PreferenceStore::StringMergeWrite* earned);
   Advertisment* Adverts() const;
   GameController* GetController() const;
   uint32_t shakeSeed_ = 12345;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/log.h"
 #include "engine/core/text_file.h"
 #include "game/generation/map_rules.h"
 #include "game/progress/stars.h"
@@ -66,22 +67,49 @@ class EntryReader {
   std::vector<std::string>& problems_;
 };
 
-// A file that is missing, not a PNG or larger than a level can be is reported now, from its
-// header alone; the decoding waits for the level's build.
-LevelImage LoadLevelImage(const std::filesystem::path& base, const std::string& rel, EntryReader& r,
-                          const char* what) {
+// A movement map that is missing, not a PNG or larger than a level can be is reported now,
+// from its header; its decoding waits for the level's build (a bad one only leaves the
+// bricks static).
+LevelImage LoadMovementMap(const std::filesystem::path& base, const std::string& rel, EntryReader& r) {
   const std::filesystem::path file = base / rel;
   if (std::string bad = CheckPngHeader(file, maprules::kMaxMapSide); !bad.empty()) {
-    r.Problem(std::string(what) + ": " + bad);
+    r.Problem(std::string("MovementMap: ") + bad);
     return nullptr;
   }
-  return LevelImage::FromFile(file, r.Where() + ": " + what);
+  return LevelImage::FromFile(file, r.Where() + ": MovementMap");
 }
 
-GameLevel ReadLevel(const json& j, const std::filesystem::path& base, EntryReader&& r) {
+// The level map is read whole now, so that a level nobody could play (no brick to break, a
+// map cut short) is said at load and never met in play. Empty with `why` set when it cannot
+// serve.
+LevelImage LoadLevelMap(const std::filesystem::path& base, const std::string& rel, bool brightness, std::string& why) {
+  const std::filesystem::path file = base / rel;
+  ImageLoadResult loaded = LoadPng(file, maprules::kMaxMapSide);
+  if (!loaded.image) {
+    why = "LevelMap: " + loaded.error;
+    return nullptr;
+  }
+  const Image& map = *loaded.image;
+  const std::string size = std::to_string(map.Width()) + "x" + std::to_string(map.Height());
+  if (map.Width() * map.Height() > maprules::kMaxMapCells) {
+    why = "LevelMap: " + file.string() + ": the map is " + size + " pixels, more than the " +
+          std::to_string(maprules::kMaxMapCells) + " cells a level may have; make it smaller";
+    return nullptr;
+  }
+  if (!maprules::BuildsBreakableBrick(map, brightness)) {
+    why = "LevelMap: " + file.string() + ": the " + size + " map builds no brick to break (" +
+          (brightness ? "every pixel is transparent" : "no opaque pixel below its palette and value rows but the unbreakable colour") +
+          ")";
+    return nullptr;
+  }
+  return LevelImage(std::make_shared<const Image>(std::move(*loaded.image)));
+}
+
+// `why` is set when the level cannot be played.
+GameLevel ReadLevel(const json& j, const std::filesystem::path& base, bool brightness, EntryReader& r, std::string& why) {
   GameLevel level;
   if (!j.is_object()) {
-    r.Problem("is not an object; the level is left empty");
+    why = "is not an object";
     return level;
   }
   std::string map, movement;
@@ -91,10 +119,10 @@ GameLevel ReadLevel(const json& j, const std::filesystem::path& base, EntryReade
   r.Read("InverseDamage", level.InverseDamage);
   level.LevelMapPath = map;
   if (map.empty())
-    r.Problem("has no \"LevelMap\"; the level builds no bricks");
+    why = "has no \"LevelMap\"";
   else
-    level.LevelMap = LoadLevelImage(base, map, r, "LevelMap");
-  if (!movement.empty()) level.MovementMap = LoadLevelImage(base, movement, r, "MovementMap");
+    level.LevelMap = LoadLevelMap(base, map, brightness, why);
+  if (!movement.empty()) level.MovementMap = LoadMovementMap(base, movement, r);
   if (level.AllSidePadding < 0) {
     r.Problem("\"AllSidePadding\" is negative; 0 is used");
     level.AllSidePadding = 0;
@@ -106,7 +134,10 @@ GameStage ReadStage(const json& j, const std::filesystem::path& base, EntryReade
                     std::vector<std::string>& problems) {
   GameStage s;
   if (!j.is_object()) {
-    r.Problem("is not an object; a default stage is used");
+    // With the built-in level, as a stage without levels gets: a stage of none could only
+    // be entered to find nothing to play.
+    r.Problem("is not an object; a default stage of the built-in level is used");
+    s.Levels = BuiltInCatalogue()[0].Levels;
     return s;
   }
   r.Read("StageName", s.StageName);
@@ -121,10 +152,10 @@ GameStage ReadStage(const json& j, const std::filesystem::path& base, EntryReade
   } else if (type == "DamageByBrightess") {
     s.GenerateType = GameStageGeneratorType::DamageByBrightess;
   } else {
-    // Kept as an unknown value on purpose: the build then makes nothing, as it would for
-    // any other value, and the message says why.
-    r.Problem("\"GenerateType\" '" + type + "' is unknown (DamageByPixel or DamageByBrightess); the stage builds nothing");
-    s.GenerateType = static_cast<GameStageGeneratorType>(-1);
+    // A stage whose levels built nothing could never be cleared.
+    r.Problem("\"GenerateType\" '" + Printable(type, 60) +
+              "' is unknown (DamageByPixel or DamageByBrightess); DamageByPixel is used");
+    s.GenerateType = GameStageGeneratorType::DamageByPixel;
   }
   if (j.contains("MinMaxDamage")) {
     const json& m = j["MinMaxDamage"];
@@ -147,8 +178,19 @@ GameStage ReadStage(const json& j, const std::filesystem::path& base, EntryReade
   }
   if (j.contains("Levels") && j["Levels"].is_array()) {
     const json& levels = j["Levels"];
-    for (size_t i = 0; i < levels.size(); ++i)
-      s.Levels.push_back(ReadLevel(levels[i], base, EntryReader(levels[i], r.Where() + ", level " + std::to_string(i + 1), problems)));
+    const bool brightness = s.GenerateType == GameStageGeneratorType::DamageByBrightess;
+    for (size_t i = 0; i < levels.size(); ++i) {
+      EntryReader lr(levels[i], r.Where() + ", level " + std::to_string(i + 1), problems);
+      std::string why;
+      GameLevel level = ReadLevel(levels[i], base, brightness, lr, why);
+      if (!why.empty()) {
+        // Kept in its place, so that the levels after it keep their numbers and the stored
+        // progress that counts them.
+        lr.Problem(why + "; the level cannot be played, so the built-in level stands in for it");
+        level = BuiltInCatalogue()[0].Levels[0];
+      }
+      s.Levels.push_back(std::move(level));
+    }
   }
   if (s.Levels.empty()) {
     r.Problem("has no levels; a built-in level is used so the stage stays playable");
@@ -189,8 +231,20 @@ std::vector<GameStage> BuiltInCatalogue() {
 StageCatalogue ParseStageCatalogue(std::string_view text, const std::filesystem::path& baseDir,
                                    const std::string& name) {
   StageCatalogue c;
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object() || !j.contains("stages") || !j["stages"].is_array()) {
+  json j;
+  try {
+    j = json::parse(text);
+  } catch (const json::exception& e) {
+    // The reader's own words give the place ("at line 3, column 14") and what it met there;
+    // its tag in brackets means nothing to an author.
+    std::string why = e.what();
+    if (const size_t at = why.find("] "); why.starts_with("[json.exception") && at != std::string::npos)
+      why = why.substr(at + 2);
+    c.problems.push_back(name + ": not valid JSON (" + Printable(why, 160) + "); the built-in stage is used");
+    c.stages = BuiltInCatalogue();
+    return c;
+  }
+  if (!j.is_object() || !j.contains("stages") || !j["stages"].is_array()) {
     c.problems.push_back(name + ": not a stage catalogue (a JSON object with a \"stages\" list); the built-in stage is used");
     c.stages = BuiltInCatalogue();
     return c;

@@ -6,19 +6,18 @@
 #include "engine/core/text_file.h"
 #include "engine/prefs/preference_store.h"
 #include "game/level/end_panel.h"
+#include "game/progress/level_records.h"
 
 namespace bv {
 namespace {
 
 using Json = nlohmann::json;
 
-std::map<std::string, int> StarsFromText(std::string_view text) {
-  std::map<std::string, int> stars;
-  const Json j = Json::parse(text, nullptr, false);
-  if (!j.is_object()) return stars;
-  for (const auto& [key, value] : j.items())
-    if (value.is_number_integer() && value.get<long long>() >= 1 && value.get<long long>() <= kMaxStars)
-      stars[key] = value.get<int>();
+// The per-level records of the stars' text, as the bests are read, less any count a star
+// record cannot hold.
+LevelRecords StarsFromText(std::string_view text) {
+  LevelRecords stars = ReadLevelRecords(text);
+  std::erase_if(stars, [](const auto& entry) { return entry.second > kMaxStars; });
   return stars;
 }
 
@@ -67,14 +66,12 @@ void LoadStarBars(std::vector<GameStage>& stages, const std::filesystem::path& f
 std::map<std::string, int> ReadStars(const PreferenceStore& store) { return StarsFromText(store.GetString(kStarsKey)); }
 
 std::string MergeStarsText(const std::string* stored, std::string_view mine) {
-  std::map<std::string, int> merged = stored ? StarsFromText(*stored) : std::map<std::string, int>{};
-  for (const auto& [key, stars] : StarsFromText(mine)) merged[key] = std::max(merged[key], stars);
-  return Json(merged).dump();
+  return ToJson(MergeLevelRecords(stored ? StarsFromText(*stored) : LevelRecords{}, StarsFromText(mine), KeepMore));
 }
 
 void RecordStars(PreferenceStore& store, int stage, int level, int stars) {
   stars = std::clamp(stars, 1, kMaxStars);
-  store.MergeString(kStarsKey, Json{{BestVolleysEntry(stage, level), stars}}.dump(), MergeStarsText);
+  store.MergeString(kStarsKey, ToJson({{LevelRecordEntry(stage, level), stars}}), MergeStarsText);
 }
 
 int StageStars(const std::map<std::string, int>& stars, int stage, int levelCount) {

@@ -46,6 +46,7 @@
 #include "game/ui/key_buttons.h"
 #include "game/ui/menu.h"
 #include "game/ui/notice.h"
+#include "game/ui/store_warnings.h"
 
 namespace bv {
 
@@ -305,6 +306,29 @@ Notice& BuildErasedNotice(Scene& scene, Transform& canvas, GameController& gc) {
   return notice;
 }
 
+// What the store says about itself (progress not being kept, a file set aside), over the
+// field but under the erase notice's place; presses go through it. The listener sits on the
+// canvas, which stays active while the card is down.
+void BuildStoreWarnings(Scene& scene, Transform& canvas) {
+  constexpr int kLines = 9;
+  GameObject& card = ui::Panel(scene, canvas, "StoreWarningNotice", {0.45f, 0.30f, 0.08f, 0.95f}, false, 24);
+  ui::Pinned(card, {0.5f, 0}, {660, 76.0f + 34 * kLines}, {0, 260});
+  GameObject& title = scene.CreateObject("StoreWarningTitleRow", &card.GetTransform());
+  ui::Pinned(title, {0.5f, 0}, {620, 48}, {0, 12});
+  ui::Label(scene, title.GetTransform(), "StoreWarningTitle", "About your saved progress", 32);
+  StoreWarnings& feed = canvas.GetGameObject().AddComponent<StoreWarnings>();
+  for (int i = 0; i < kLines; ++i) {
+    GameObject& row = scene.CreateObject("StoreWarningLineRow" + std::to_string(i + 1), &card.GetTransform());
+    ui::Pinned(row, {0.5f, 0}, {620, 32}, {0, 64.0f + 34 * i});
+    feed.Lines.emplace_back(&ui::Label(scene, row.GetTransform(), "StoreWarningText" + std::to_string(i + 1), "", 22,
+                                       {1, 0.93f, 0.82f, 1}));
+  }
+  Notice& notice = card.AddComponent<Notice>();
+  notice.Seconds = 8;
+  feed.Card = &notice;
+  card.SetActive(false);
+}
+
 // Every button of the scene clicks once per press, the ones built hidden too. The watch
 // buttons play the click from the handler the manager gives them at each attempt, and the
 // level buttons carry theirs in their template.
@@ -531,6 +555,7 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   BuildAdvertPanels(scene, *ui.canvas, manager, gc, LoadGameSettings(content.settingsFile));
   gc.StoreErasedNotice = &BuildErasedNotice(scene, *ui.canvas, gc);
   BindKeys(cam, ui, menus);
+  BuildStoreWarnings(scene, *ui.canvas);
   BindClickSounds(scene, iface, manager);
   CollectHiddenSources(*ui.canvas, manager);
 }

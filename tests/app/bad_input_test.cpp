@@ -56,12 +56,24 @@ class Game : public ::testing::Test {
   // ulimit -f in bytes.
   Outcome Play(std::vector<std::string> args, const std::map<std::string, std::optional<std::string>>& env = {},
            std::optional<rlim_t> fileSizeLimit = std::nullopt, bool ownDataDir = true) {
+    return Finish(Start(std::move(args), "", env, fileSizeLimit, ownDataDir));
+  }
+
+  // A run under way; Finish waits for it. `tag` names its output files, so that several can
+  // run at once.
+  struct Running {
+    pid_t pid = -1;
+    fs::path out, err;
+  };
+  Running Start(std::vector<std::string> args, const std::string& tag,
+                const std::map<std::string, std::optional<std::string>>& env = {},
+                std::optional<rlim_t> fileSizeLimit = std::nullopt, bool ownDataDir = true) {
     if (ownDataDir) args.insert(args.begin(), {"--data-dir", (dir / "data").string()});
-    const fs::path out = dir / "stdout", err = dir / "stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Running run{-1, dir / ("stdout" + tag), dir / ("stderr" + tag)};
+    run.pid = fork();
+    if (run.pid == 0) {
+      int o = open(run.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int e = open(run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(o, 1);
       dup2(e, 2);
       setenv("ALSOFT_DRIVERS", "null", 1);
@@ -82,13 +94,16 @@ class Game : public ::testing::Test {
       execvp(argv[0], argv.data());
       _exit(127);
     }
+    return run;
+  }
+  Outcome Finish(const Running& run) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(run.pid, &status, 0);
     Outcome r;
     if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
+    r.out = ReadFile(run.out);
+    r.err = ReadFile(run.err);
     return r;
   }
 
@@ -208,7 +223,7 @@ TEST_F(Game, AMapLargerThanALevelCanBeIsRefusedAtLoad) {
       << R"({"stages":[{"StageName":"Big","Locked":false,"UnlockedLevels":1,"Levels":[{"LevelMap":"big.png"}]}]})";
   Outcome r = Play({"--headless", "--frames", "30", "--content", (dir / "content").string()});
   EXPECT_EQ(r.exitCode, 0);
-  ExpectOneClearLine(r, {"big.png", "1024x1024", "256 allowed on a side"});
+  ExpectOneClearLine(r, {"big.png", "1024x1024", "24 allowed on a side", "the built-in level stands in"});
 }
 
 TEST_F(Game, NoDisplayEndsAWindowedRunInsteadOfRunningItUnseen) {
@@ -282,6 +297,103 @@ TEST_F(Game, AFileSizeLimitFailsTheSaveWithoutKillingTheGame) {
   EXPECT_EQ(sqlite3_exec(db, "SELECT value FROM prefs WHERE key = 'StageData'", keep, &record, nullptr), SQLITE_OK);
   sqlite3_close(db);
   EXPECT_EQ(record.rfind("{\"UnlockedStageLevels\":[", 0), 0u) << record;
+}
+
+}  // namespace
+
+namespace {
+
+// What the store file holds under `key`, or "" when it holds nothing there.
+std::string StoredText(const fs::path& file, const char* key) {
+  sqlite3* db = nullptr;
+  std::string value;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+    if (sqlite3_step(s) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+// The whole number after `name":` in a compact JSON text (the first such member), or -1.
+long JsonNumber(const std::string& json, const std::string& name) {
+  const size_t at = json.find("\"" + name + "\":");
+  return at == std::string::npos ? -1 : std::strtol(json.c_str() + at + name.size() + 3, nullptr, 10);
+}
+
+// Three copies of the game playing at once on one new data folder, as a player with several
+// windows open would: none of them runs without saving, the fewest volleys of every level
+// any copy cleared is stored, and the stored progress is as far as the furthest copy's.
+TEST_F(Game, CopiesPlayingAtOnceOnOneFolderKeepEveryBestAndTheFurthestProgress) {
+  fs::remove_all(dir / "data");
+  const char* players[][2] = {{"casual", "1"}, {"good", "2"}, {"casual", "3"}};
+  std::vector<Running> runs;
+  for (int i = 0; i < 3; ++i)
+    runs.push_back(Start({"--headless", "--bot", "--levels", "8", "--player", players[i][0], "--seed", players[i][1]},
+                         std::to_string(i)));
+  std::map<std::string, long> best;
+  long furthest = 0;
+  for (const Running& run : runs) {
+    const Outcome r = Finish(run);
+    ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 2000);
+    for (const std::string& line : GameLines(r.err))
+      EXPECT_EQ(line.find("kept in memory"), std::string::npos) << line;
+    // "bot: stage 1 "First Steps" level 3: clear, 6 volleys, ..."; the first stage opens one
+    // level more with each clear of its newest open level.
+    long open = 1;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+      const size_t level = line.find("\" level "), clear = line.find(": clear, ");
+      if (line.rfind("bot: stage 1 ", 0) != 0 || level == std::string::npos || clear == std::string::npos) continue;
+      const long l = std::strtol(line.c_str() + level + 8, nullptr, 10);
+      const long volleys = std::strtol(line.c_str() + clear + 9, nullptr, 10);
+      const std::string entry = "0/" + std::to_string(l - 1);
+      best[entry] = best.count(entry) ? std::min(best[entry], volleys) : volleys;
+      if (l == open) ++open;
+    }
+    furthest = std::max(furthest, open);
+  }
+  ASSERT_FALSE(best.empty());
+  const fs::path store = dir / "data" / "preferences.db";
+  const std::string bests = StoredText(store, "BestVolleys");
+  for (const auto& [entry, volleys] : best) EXPECT_EQ(JsonNumber(bests, entry), volleys) << entry << " in " << bests;
+  const std::string progress = StoredText(store, "StageData");
+  const size_t list = progress.find("\"UnlockedStageLevels\":[");
+  ASSERT_NE(list, std::string::npos) << progress;
+  EXPECT_GE(std::strtol(progress.c_str() + list + 23, nullptr, 10), furthest) << progress;
+}
+
+// A player who starts the game from its desktop entry never sees stderr: what the store says
+// about itself is put on screen as well, in the same words.
+TEST_F(Game, AStoreThatCannotSaveSaysSoOnScreen) {
+  fs::create_symlink(dir / "nowhere" / "preferences.db", dir / "data" / "preferences.db");
+  const fs::path snapshot = dir / "shot.json";
+  Outcome r = Play({"--headless", "--script", Write("s.txt", "wait 10\ndump " + snapshot.string() + "\n").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ExpectOneClearLine(r, {"broken symbolic link", "kept in memory for this run only"});
+  std::string said = GameLines(r.err)[0].substr(std::string("[prefs] ").size());
+  said[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(said[0])));
+  const std::string dump = ReadFile(snapshot);
+  std::string shown;
+  for (int i = 1;; ++i) {
+    const std::string key = "\"StoreWarningText" + std::to_string(i) + "\":\"";
+    const size_t at = dump.find(key);
+    if (at == std::string::npos) break;
+    const size_t from = at + key.size();
+    const std::string line = dump.substr(from, dump.find('"', from) - from);
+    if (!line.empty()) shown += (shown.empty() ? "" : " ") + line;
+  }
+  // The same words, broken over the card's lines (a path longer than a line is cut into it).
+  std::erase(said, ' ');
+  std::erase(shown, ' ');
+  EXPECT_EQ(shown, said);
+  // A store that saves puts nothing up.
+  fs::remove(dir / "data" / "preferences.db");
+  ASSERT_EQ(Play({"--headless", "--script", Write("s.txt", "wait 10\ndump " + snapshot.string() + "\n").string()}).exitCode, 0);
+  EXPECT_EQ(ReadFile(snapshot).find("\"StoreWarningText1\""), std::string::npos);
 }
 
 }  // namespace

@@ -198,7 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"UnreadableStageData", [](GameController&, PreferenceStore& p) { p.SetString("StageData", "{\"Unlocked"); },
               "does not parse"},
         Fault{"StageDataBehindTheGame", [](GameController& gc, PreferenceStore&) { gc.Stages[0].UnlockedLevels += 1; },
-              "differs from the progress in play"}),
+              "differs from the progress in play"},
+        // Another copy of the game on the same folder got further: no fault of this one.
+        Fault{"StageDataAheadOfTheGame",
+              [](GameController& gc, PreferenceStore&) { gc.Stages[0].UnlockedLevels -= 1; },
+              ""}),
     [](const ::testing::TestParamInfo<Fault>& i) { return std::string(i.param.name); });
 
 }  // namespace

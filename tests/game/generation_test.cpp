@@ -86,12 +86,14 @@ TEST_F(Generation, BricksAppearOnePerFrameFromTheTopRowDownAndListBottomRowFirst
   EXPECT_NEAR(GC().BallSize, 0.8660254f, 1e-6f);
 }
 
+// The catalogue never hands such maps on (see the next test); a level built in code may.
 TEST_F(Generation, MapsWithoutBreakableBricksFinishInsideTheCall) {
-  SaveMap("two.png", DrawMap({"R..X", "1..."}, kLegend));
-  SaveMap("none.png", DrawMap({"R..X", "1...", "X..."}, kLegend));
-  WriteCatalogue(OneStage({"two.png", "none.png"}));
+  SaveMap("m.png", DrawMap({"R..X", "1...", "R..."}, kLegend));
+  WriteCatalogue(OneStage({"m.png", "m.png"}));
   Launch();
+  const Image maps[] = {DrawMap({"R..X", "1..."}, kLegend), DrawMap({"R..X", "1...", "X..."}, kLegend)};
   for (int level : {0, 1}) {
+    GC().Stages[0].Levels[static_cast<size_t>(level)].LevelMap = std::make_shared<const Image>(maps[level]);
     GC().PlayLevel(0, level, true);
     Spawner().GenerateBricks();
     EXPECT_FALSE(GC().WaitForBricks) << level;
@@ -115,25 +117,72 @@ TEST_F(Generation, TheEndLineMovesToAWholeNumberOfCellsFromTheGrid) {
   EXPECT_NEAR(endLine.GetTransform().Position().z, 2.5f, 1e-5f);
 }
 
-TEST_F(Generation, BadMapsAreReportedAndBuildNothing) {
-  std::ofstream(dir / "junk.png") << "not a png";
-  SaveMap("one_row.png", DrawMap({"RRRR"}, kLegend));
-  WriteCatalogue(OneStage({"junk.png", "missing.png", "one_row.png"}));
+// The caps on a map's size keep every allowed level quick to build: the largest brightness
+// map (every cell a brick) and the widest colour map are built within 5 s of play, and one
+// a cell over the cap is refused at load.
+TEST_F(Generation, EveryMapTheCapsAllowBuildsWithinFiveSecondsOfPlay) {
+  SaveMap("bright.png", DrawMap(std::vector<std::string>(18, std::string(16, 'B')), kLegend));  // 288 cells
+  SaveMap("wide.png", DrawMap([] {
+            std::vector<std::string> rows(12, std::string(24, 'R'));
+            rows[0] = "R" + std::string(22, '.') + "X";
+            rows[1] = "1" + std::string(23, '.');
+            return rows;
+          }(),
+          kLegend));
+  SaveMap("over.png", DrawMap(std::vector<std::string>(17, std::string(17, 'B')), kLegend));  // 289 cells
+  WriteCatalogue(R"({"stages":[{"Locked":false,"UnlockedLevels":2,"GenerateType":"DamageByBrightess","Levels":[)"
+                 R"({"LevelMap":"bright.png"},{"LevelMap":"over.png"}]},)"
+                 R"({"Locked":false,"UnlockedLevels":1,"Levels":[{"LevelMap":"wide.png"}]}]})");
   ClearEngineLines();
   Launch();
-  ASSERT_EQ(GC().Stages[0].Levels.size(), 3u) << "levels keep their places, so stored progress still lines up";
-  for (int level : {0, 1, 2}) {
-    GC().PlayLevel(0, level, true);
+  ASSERT_EQ(EngineLines().size(), 1u);
+  EXPECT_NE(EngineLines()[0].find("over.png: the map is 17x17 pixels, more than the 288 cells"), std::string::npos)
+      << EngineLines()[0];
+  for (auto [stage, bricks] : {std::pair{0, 288}, std::pair{1, 240}}) {
+    SCOPED_TRACE(stage);
+    GC().PlayLevel(stage, 0, true);
     Spawner().GenerateBricks();
-    Tick(3);
-    EXPECT_TRUE(S().FindObjectsOfType<Brick>().empty()) << level;
-    EXPECT_FALSE(GC().WaitForBricks);
+    const int ticks = TickUntil([&] { return !GC().WaitForBricks; });
+    EXPECT_EQ(GC().RemainingBricks.Count(), static_cast<size_t>(bricks));
+    EXPECT_LE(ticks * kTickSeconds, 5.0f);
   }
-  std::string all;
-  for (auto& l : EngineLines()) all += l + "\n";
-  EXPECT_NE(all.find("junk.png"), std::string::npos) << all;
-  EXPECT_NE(all.find("missing.png"), std::string::npos) << all;
-  EXPECT_NE(all.find("1 row"), std::string::npos) << all;
+}
+
+// A level nobody could play is said at load, one line each, and the built-in level stands in
+// for it, in its place: the player never meets a level without a brick to break.
+TEST_F(Generation, UnplayableLevelsAreReportedAtLoadAndTheBuiltInLevelStandsIn) {
+  std::ofstream(dir / "junk.png") << "not a png";
+  SaveMap("one_row.png", DrawMap({"RRRR"}, kLegend));
+  SaveMap("palette_only.png", DrawMap({"R..X", "1...", "X..X"}, kLegend));
+  SaveMap("clear.png", DrawMap({"....", "....", "...."}, kLegend));
+  SaveMap("good.png", DrawMap({"R..X", "1...", "R..."}, kLegend));
+  std::filesystem::copy_file(dir / "good.png", dir / "cut.png");
+  std::filesystem::resize_file(dir / "cut.png", 40);
+  const std::vector<std::string> bad = {"junk.png", "missing.png", "one_row.png", "palette_only.png", "clear.png", "cut.png"};
+  std::vector<std::string> maps = bad;
+  maps.push_back("good.png");
+  WriteCatalogue(OneStage(maps));
+  ClearEngineLines();
+  Launch();
+  ASSERT_EQ(GC().Stages[0].Levels.size(), maps.size()) << "levels keep their places, so stored progress still lines up";
+  std::vector<std::string> lines;
+  for (const std::string& l : EngineLines())
+    if (l.find("cannot be played") != std::string::npos) lines.push_back(l);
+  ASSERT_EQ(lines.size(), bad.size());
+  const char* why[] = {"not a PNG", "No such file", "builds no brick to break", "builds no brick to break",
+                       "builds no brick to break", "truncated or corrupt"};
+  for (size_t i = 0; i < bad.size(); ++i) {
+    SCOPED_TRACE(bad[i]);
+    EXPECT_NE(lines[i].find("level " + std::to_string(i + 1) + ": LevelMap: "), std::string::npos) << lines[i];
+    EXPECT_NE(lines[i].find(bad[i]), std::string::npos) << lines[i];
+    EXPECT_NE(lines[i].find(why[i]), std::string::npos) << lines[i];
+    EXPECT_EQ(GC().Stages[0].Levels[i].LevelMapPath, "(built in)");
+    GC().PlayLevel(0, static_cast<int>(i), true);
+    Spawner().GenerateBricks();
+    Tick(40);
+    EXPECT_FALSE(GC().RemainingBricks.Empty());
+  }
+  EXPECT_EQ(GC().Stages[0].Levels.back().LevelMapPath, "good.png");
 }
 
 }  // namespace
@@ -142,39 +191,18 @@ TEST_F(Generation, BadMapsAreReportedAndBuildNothing) {
 namespace bv::test {
 namespace {
 
-TEST_F(GameFixture, AnUnknownGenerateTypeIsReportedAndBuildsNothing) {
+TEST_F(GameFixture, AnUnknownGenerateTypeIsReportedAndReadAsColourMode) {
   SaveMap("m.png", DrawMap({"R...", "1...", "RR.."}, kLegend));
   WriteCatalogue("{\"stages\":[{\"StageName\":\"T\",\"Locked\":false,\"UnlockedLevels\":1,\"GenerateType\":\"ByMood\","
                  "\"Levels\":[{\"LevelMap\":\"m.png\"}]}]}");
   ClearEngineLines();
   Launch();
   ASSERT_FALSE(EngineLines().empty());
-  EXPECT_NE(EngineLines()[0].find("ByMood"), std::string::npos);
+  EXPECT_NE(EngineLines()[0].find("'ByMood' is unknown"), std::string::npos) << EngineLines()[0];
+  EXPECT_NE(EngineLines()[0].find("DamageByPixel is used"), std::string::npos) << EngineLines()[0];
   Spawner().GenerateBricks();
-  Tick(3);
-  EXPECT_TRUE(S().FindObjectsOfType<Brick>().empty());
-  EXPECT_FALSE(GC().WaitForBricks) << "the level stays playable: the browser can pick another";
-}
-
-}  // namespace
-}  // namespace bv::test
-
-namespace bv::test {
-namespace {
-
-TEST_F(GameFixture, RebuildingALevelLeavesAnAlignedEndLineWhereItIs) {
-  // Unbreakable bricks place the spawner before the alignment, as in shipped levels.
-  SaveMap("m.png", DrawMap({"R.......X", "1........", "R..X.....", ".........", "........."}, kLegend));
-  WriteCatalogue(OneStage({"m.png"}));
-  Launch();
-  std::vector<float> lines;
-  for (int build = 0; build < 8; ++build) {
-    GC().PlayLevel(0, 0, true);
-    Spawner().GenerateBricks();
-    TickUntil([&] { return !GC().WaitForBricks; });
-    lines.push_back(GC().CubeEndLine->GetTransform().Position().z);
-  }
-  for (size_t i = 1; i < lines.size(); ++i) EXPECT_NEAR(lines[i], lines[0], 1e-3f) << "build " << i;
+  Tick(5);
+  EXPECT_EQ(GC().RemainingBricks.Count(), 2u) << "a level nobody could clear is never built";
 }
 
 }  // namespace

@@ -86,6 +86,23 @@ class Play : public GameFixture {
   }
 };
 
+// Whatever empties the field without a hit (here, a level built in code with nothing to
+// break), the turn's end clears the level rather than letting volleys fly forever.
+TEST_F(Play, ALevelWithNoBreakableBrickLeftEndsAsClearedAtTheTurnsEnd) {
+  SaveMap("m.png", DrawMap({"R..", "5..", ".R.", "...", "..."}, kLegend));
+  WriteCatalogue(OneStage({"m.png", "m.png"}));
+  Launch();
+  GC().Stages[0].Levels[0].LevelMap = std::make_shared<const Image>(DrawMap({"R..B", "5...", "B...", "...."}, kLegend));
+  GC().PlayLevel(0, 0, true);
+  StartLevel();
+  ASSERT_TRUE(GC().RemainingBricks.Empty());
+  ASSERT_EQ(GC().RemainingSpecialBricks.Count(), 1u);
+  AimAndFire(GC()._BrickSpawner->GetTransform().Position() + Vector3(0, 0, 2));
+  TickUntil([&] { return GC().GameEndMenu->ActiveSelf(); }, 3000);
+  EXPECT_EQ(GC().GameEndMenuStatusText->text, "Clear!");
+  EXPECT_EQ(GC().Stages[0].UnlockedLevels, 2);
+}
+
 TEST_F(Play, AVolleyFiresItsBallsApartTheyReturnAndTheBricksStepDown) {
   // Strong bricks (100 hits) high up: the volley cannot clear them.
   SaveMap("m.png", DrawMap({"R..", "9..", "R.R", "...", "...", "...", "...", "...", "..."}, kLegend));

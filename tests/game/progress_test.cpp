@@ -1,6 +1,7 @@
 #include "game_fixture.h"
 #include "engine/ui/text.h"
 #include "game/progress/game_stages_data.h"
+#include "game/progress/level_records.h"
 
 namespace bv::test {
 namespace {
@@ -93,6 +94,43 @@ TEST_F(Progress, AnUnreadableRecordIsKeptAsideNotLost) {
   EXPECT_EQ(prefs->GetString("StageData.unreadable"), broken);
   ASSERT_FALSE(EngineLines().empty());
   EXPECT_NE(EngineLines().back().find("cannot be read"), std::string::npos);
+
+  // A record that is no text at all (a damaged row's kind) is kept as it is, kind and all.
+  app.reset();
+  ClearEngineLines();
+  Launch({}, [](PreferenceStore& p) { p.SetInt("StageData", 7); });
+  EXPECT_EQ(GC().Stages[0].UnlockedLevels, 3) << "shipped progress";
+  const auto entries = prefs->Entries();
+  const auto aside = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.key == "StageData.unreadable"; });
+  ASSERT_NE(aside, entries.end());
+  EXPECT_EQ(aside->kind, PreferenceStore::Entry::Kind::Int);
+  EXPECT_EQ(aside->i, 7);
+  ASSERT_FALSE(EngineLines().empty());
+  EXPECT_NE(EngineLines().back().find("it holds a whole number, not a text"), std::string::npos) << EngineLines().back();
+}
+
+TEST(LevelRecords, AMergeKeepsTheBetterValueOfEachLevel) {
+  struct Case {
+    const char* stored;  // nullptr: no stored value
+    const char* mine;
+    RecordBetter better;
+    const char* merged;
+  };
+  const Case cases[] = {
+      {R"({"0/0":5,"0/1":3})", R"({"0/0":4,"1/2":7})", KeepFewer, R"({"0/0":4,"0/1":3,"1/2":7})"},
+      {R"({"0/0":2})", R"({"0/0":4})", KeepFewer, R"({"0/0":2})"},
+      {R"({"0/0":2})", R"({"0/0":3})", KeepMore, R"({"0/0":3})"},
+      {nullptr, R"({"0/0":4})", KeepFewer, R"({"0/0":4})"},
+      {"not json", R"({"0/0":4})", KeepFewer, R"({"0/0":4})"},
+      {R"({"0/0":4,"0/1":0,"0/2":"x"})", "{}", KeepFewer, R"({"0/0":4})"},  // bad entries are dropped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stored ? c.stored : "(none)") + " + " + c.mine);
+    const LevelRecords stored = c.stored ? ReadLevelRecords(c.stored) : LevelRecords{};
+    EXPECT_EQ(ToJson(MergeLevelRecords(stored, ReadLevelRecords(c.mine), c.better)), c.merged);
+  }
+  const std::string stored = R"({"0/0":5})";
+  EXPECT_EQ(MergeLevelRecordsText<KeepFewer>(&stored, R"({"0/0":6,"0/1":1})"), R"({"0/0":5,"0/1":1})");
 }
 
 TEST_F(Progress, ListsOfDifferentLengthsUseWhatIsThere) {

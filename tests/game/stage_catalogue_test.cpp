@@ -72,8 +72,10 @@ TEST(CatalogueNumbers, APaddingWiderThanAnyMapIsRefused) {
       R"({"stages":[{"Levels":[{"LevelMap":"missing.png","AllSidePadding":2147483647},{"LevelMap":"missing.png","AllSidePadding":1000}]}]})",
       "/nonexistent", "stages.json");
   ASSERT_EQ(cat.stages.at(0).Levels.size(), 2u);
-  EXPECT_EQ(cat.stages[0].Levels[0].AllSidePadding, 0);
-  EXPECT_EQ(cat.stages[0].Levels[1].AllSidePadding, 1000);
+  std::string problems;
+  for (const std::string& p : cat.problems) problems += p + "\n";
+  EXPECT_NE(problems.find("level 1: \"AllSidePadding\" is outside"), std::string::npos) << problems;
+  EXPECT_EQ(problems.find("level 2: \"AllSidePadding\""), std::string::npos) << problems;
 }
 
 }  // namespace
@@ -82,47 +84,95 @@ TEST(CatalogueNumbers, APaddingWiderThanAnyMapIsRefused) {
 namespace bv {
 namespace {
 
-// Level images are decoded when a level is built, not when the catalogue opens; a file that
-// is missing, is no PNG or is larger than a level can be is still reported at once, from its
+// A level's map is read whole when the catalogue opens, so that a level nobody could play is
+// said at once; its movement map is decoded when the level is built, and a file that is
+// missing, is no PNG or is larger than a level can be is still reported at once, from its
 // header; one whose body turns out unreadable, when it is looked at.
-TEST(CatalogueImages, AreDecodedWhenFirstLookedAtAndOnceForEveryCopy) {
+TEST(CatalogueImages, MovementMapsAreDecodedWhenFirstLookedAtAndOnceForEveryCopy) {
   const auto dir = std::filesystem::temp_directory_path() / ("bv_lazy_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string err;
-  ASSERT_TRUE(SavePng(Image::FromRgba8(2, 3, std::vector<uint8_t>(24, 255)), dir / "good.png", &err)) << err;
+  // A colour-mode map: palette and value rows over one row of red bricks.
+  std::vector<uint8_t> px(24, 255);
+  for (size_t i = 16; i < 24; i += 4) px[i + 1] = px[i + 2] = 0;
+  ASSERT_TRUE(SavePng(Image::FromRgba8(2, 3, std::move(px)), dir / "good.png", &err)) << err;
   // A sound header over a cut-off body.
   std::filesystem::copy_file(dir / "good.png", dir / "bad.png");
   std::filesystem::resize_file(dir / "bad.png", 40);
   std::ofstream(dir / "text.png") << "not a picture";
   ASSERT_TRUE(SavePng(Image::FromRgba8(300, 1, std::vector<uint8_t>(1200, 255)), dir / "wide.png", &err)) << err;
+  ASSERT_TRUE(SavePng(Image::FromRgba8(20, 20, std::vector<uint8_t>(1600, 255)), dir / "many.png", &err)) << err;
+  auto level = [](const char* movement) {
+    return std::string(R"({"LevelMap":"good.png","MovementMap":")") + movement + "\"}";
+  };
   StageCatalogue cat = ParseStageCatalogue(
-      R"({"stages":[{"Levels":[{"LevelMap":"good.png"},{"LevelMap":"bad.png"},{"LevelMap":"gone.png"},)"
-      R"({"LevelMap":"text.png"},{"LevelMap":"wide.png"}]}]})",
+      R"({"stages":[{"Levels":[)" + level("good.png") + "," + level("bad.png") + "," + level("gone.png") + "," +
+          level("text.png") + "," + level("wide.png") + R"(,{"LevelMap":"many.png"}]}]})",
       dir, "stages.json");
-  ASSERT_EQ(cat.problems.size(), 3u);
-  EXPECT_NE(cat.problems[0].find("level 3: LevelMap: "), std::string::npos) << cat.problems[0];
-  EXPECT_NE(cat.problems[1].find("level 4: LevelMap: " + (dir / "text.png").string() + ": not a PNG"),
+  ASSERT_EQ(cat.problems.size(), 4u) << ::testing::PrintToString(cat.problems);
+  EXPECT_NE(cat.problems[0].find("level 3: MovementMap: "), std::string::npos) << cat.problems[0];
+  EXPECT_NE(cat.problems[1].find("level 4: MovementMap: " + (dir / "text.png").string() + ": not a PNG"),
             std::string::npos)
       << cat.problems[1];
-  EXPECT_NE(cat.problems[2].find("300x1 pixels, larger than the 256 allowed"), std::string::npos) << cat.problems[2];
+  EXPECT_NE(cat.problems[2].find("300x1 pixels, larger than the 24 allowed"), std::string::npos) << cat.problems[2];
+  EXPECT_NE(cat.problems[3].find("level 6: LevelMap: " + (dir / "many.png").string() +
+                                 ": the map is 20x20 pixels, more than the 288 cells"),
+            std::string::npos)
+      << cat.problems[3];
   const std::vector<GameLevel> copy = cat.stages[0].Levels;  // as the game keeps its own
 
   // Redrawn after the catalogue opened: what is decoded is what the file holds when looked at.
   ASSERT_TRUE(SavePng(Image::FromRgba8(5, 1, std::vector<uint8_t>(20, 255)), dir / "good.png", &err)) << err;
   ClearEngineLines();
-  ASSERT_TRUE(copy[0].LevelMap);
-  EXPECT_EQ(copy[0].LevelMap->Width(), 5);
+  ASSERT_TRUE(copy[0].MovementMap);
+  EXPECT_EQ(copy[0].MovementMap->Width(), 5);
+  EXPECT_EQ(copy[0].LevelMap->Width(), 2) << "the level map was read when the catalogue opened";
   std::filesystem::remove(dir / "good.png");
-  EXPECT_EQ(cat.stages[0].Levels[0].LevelMap.get(), copy[0].LevelMap.get()) << "one decode for both copies";
+  EXPECT_EQ(cat.stages[0].Levels[0].MovementMap.get(), copy[0].MovementMap.get()) << "one decode for both copies";
   EXPECT_TRUE(EngineLines().empty());
 
-  EXPECT_FALSE(copy[1].LevelMap);
-  EXPECT_FALSE(copy[1].LevelMap);
+  EXPECT_FALSE(copy[1].MovementMap);
+  EXPECT_FALSE(copy[1].MovementMap);
   ASSERT_EQ(EngineLines().size(), 1u) << "one line, the first time";
-  EXPECT_NE(EngineLines()[0].find("stages.json: stage 1, level 2: LevelMap: "), std::string::npos)
+  EXPECT_NE(EngineLines()[0].find("stages.json: stage 1, level 2: MovementMap: "), std::string::npos)
       << EngineLines()[0];
-  EXPECT_FALSE(copy[2].LevelMap);
+  EXPECT_FALSE(copy[2].MovementMap);
   std::filesystem::remove_all(dir);
+}
+
+// Every stage has a level to play, whatever its entry held.
+TEST(CatalogueText, AStageThatIsNotAnObjectStillHasALevel) {
+  StageCatalogue cat = ParseStageCatalogue(R"({"stages":[5,"x",{"Levels":[]}]})", "/nonexistent", "stages.json");
+  ASSERT_EQ(cat.stages.size(), 3u);
+  for (const GameStage& s : cat.stages) {
+    ASSERT_EQ(s.Levels.size(), 1u);
+    EXPECT_EQ(s.Levels[0].LevelMapPath, "(built in)");
+  }
+  ASSERT_EQ(cat.problems.size(), 3u);
+  EXPECT_NE(cat.problems[0].find("stage 1: is not an object"), std::string::npos) << cat.problems[0];
+}
+
+// A catalogue that is not JSON says where the reader stopped and what it met there.
+TEST(CatalogueText, ThatIsNotJsonNamesThePlaceOfTheFault) {
+  struct Case {
+    const char* text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"{\"stages\":[\n{\"DamageMin\":NaN}]}", "at line 2, column 14"},
+      {"{\"stages\":[{\"DamageMin\":Infinity}]}", "at line 1, column 25"},
+      {"{\"stages\":[{\"DamageMin\":6E333}]}", "number overflow"},
+  };
+  for (const Case& c : cases) {
+    StageCatalogue cat = ParseStageCatalogue(c.text, "/nonexistent", "stages.json");
+    ASSERT_EQ(cat.problems.size(), 1u) << c.text;
+    const std::string& line = cat.problems[0];
+    EXPECT_EQ(line.rfind("stages.json: not valid JSON (", 0), 0u) << line;
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    EXPECT_NE(line.find("the built-in stage is used"), std::string::npos) << line;
+    EXPECT_EQ(line.find("[json.exception"), std::string::npos) << line;
+    EXPECT_EQ(cat.stages.size(), 1u);
+  }
 }
 
 }  // namespace

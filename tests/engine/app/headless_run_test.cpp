@@ -36,6 +36,7 @@ TEST(ScriptParser, ErrorsNameTheLineAndWhatIsWrong) {
       {"down 10 20\nup 10.5 20\nkey escape\ndump out.json\n", ""},
       {"wait 2\nwiat 3\n", "s.txt:2: unknown command 'wiat'"},
       {"wait -1\n", "s.txt:1: 'wait' takes one whole number"},
+      {"wait 99999999999999999999\n", "s.txt:1: 'wait' takes one whole number of frames, from 0 to 9223372036854775807"},
       {"wait 1.5\n", "s.txt:1: 'wait'"},
       {"down 10\n", "s.txt:1: 'down' takes two numbers"},
       {"move 1 nan\n", "s.txt:1: 'move'"},

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <functional>
@@ -273,6 +275,15 @@ std::string TruncatedStore(const fs::path& scratch) {
   return bytes.substr(0, bytes.size() / 2);
 }
 
+// A store whose page 5 has a run of bytes written over: SQLite still opens it, and its
+// integrity check answers in several lines.
+std::string ScribbledStore(const fs::path& scratch) {
+  TruncatedStore(scratch);
+  std::string bytes = ReadFile(scratch);
+  for (size_t i = 5 * 4096 - 1500; i < 5 * 4096 - 1400; ++i) bytes[i] = 'A';
+  return bytes;
+}
+
 std::string DatabaseWith(const fs::path& scratch, const char* sql) {
   sqlite3* db = nullptr;
   sqlite3_open(scratch.c_str(), &db);
@@ -285,10 +296,13 @@ TEST_F(SqlitePreferenceStoreTest, BrokenFileIsSetAsideAndAFreshStoreStarted) {
   struct Case {
     const char* name;
     std::string bytes;
+    const char* says = "";  // a part of the line, where it matters
   };
   const Case cases[] = {
       {"garbage bytes", GarbageBytes()},
       {"a truncated store", TruncatedStore(folder_.Path() / "truncated.db")},
+      {"a store written over inside", ScribbledStore(folder_.Path() / "scribbled.db"),
+       "(the store is damaged: SQLite's integrity check found 2 problem(s))"},
       {"another program's database",
        DatabaseWith(folder_.Path() / "other.db", "CREATE TABLE scores (name TEXT, points INT)")},
       {"a prefs table of another shape",
@@ -308,6 +322,8 @@ TEST_F(SqlitePreferenceStoreTest, BrokenFileIsSetAsideAndAFreshStoreStarted) {
     ASSERT_EQ(EngineLines().size(), 1u);
     EXPECT_NE(EngineLines()[0].find(File().string() + " "), std::string::npos) << EngineLines()[0];
     EXPECT_NE(EngineLines()[0].find(Aside(1).string()), std::string::npos) << EngineLines()[0];
+    EXPECT_EQ(EngineLines()[0].find('\n'), std::string::npos) << EngineLines()[0];
+    EXPECT_NE(EngineLines()[0].find(c.says), std::string::npos) << EngineLines()[0];
 
     store->SetInt("stage", 2);
     store.reset();
@@ -443,15 +459,13 @@ TEST_F(SqlitePreferenceStoreTest, WritesStillLockedAtCloseAreTriedOnceMoreThenRe
   EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetInt("level"), 5) << "what the file held is kept";
 }
 
-// ---- Stores this user may not change ----
-
-// Runs `body` in a child process as an unprivileged user (root may read any file, so the
-// checks on rights mean nothing as root); returns the child's exit status. The body reports
-// failures through its exit code; gtest assertions in it reach this process only that way.
-int AsUnprivilegedUser(const std::function<int()>& body) {
+// Runs `body` in a child process after `setup` (which may change what the child is allowed);
+// returns the child's exit status. The body reports failures through its exit code; gtest
+// assertions in it reach this process only that way.
+int InChild(const std::function<bool()>& setup, const std::function<int()>& body) {
   pid_t pid = fork();
   if (pid == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    if (!setup()) _exit(90);
     SetLogEcho(false);
     ClearEngineLines();
     int rc = body();
@@ -461,6 +475,224 @@ int AsUnprivilegedUser(const std::function<int()>& body) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST_F(SqlitePreferenceStoreTest, MergesOfSeveralKeysLandInOneWrite) {
+  auto first = SqlitePreferenceStore::Open(File());
+  auto second = SqlitePreferenceStore::Open(File());
+  first->MergeStrings(std::vector<PreferenceStore::StringMergeWrite>{{"record", "a", JoinMerge}, {"bests", "x", JoinMerge}});
+  // `second` loaded before; its merge of both keys reads what `first` wrote to each.
+  WriteLock lock(File());
+  second->MergeStrings(std::vector<PreferenceStore::StringMergeWrite>{{"record", "b", JoinMerge}, {"bests", "y", JoinMerge}});
+  EXPECT_EQ(second->PendingWrites(), 1u) << "one write for both keys";
+  EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetString("bests"), "(none)+x") << "neither key lands alone";
+  lock.Release();
+  second->SetInt("other", 1);
+  auto reread = SqlitePreferenceStore::Open(File());
+  EXPECT_EQ(reread->GetString("record"), "(none)+a+b");
+  EXPECT_EQ(reread->GetString("bests"), "(none)+x+y");
+  EXPECT_EQ(second->GetString("bests"), "(none)+x+y") << "the store's own copy holds the merge";
+}
+
+// What the file itself holds for `key`: its kind and value as text, or "" when absent.
+std::string RawRow(const fs::path& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT kind, value FROM prefs WHERE key = ?1", -1, &s, nullptr);
+  sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  std::string row;
+  if (sqlite3_step(s) == SQLITE_ROW)
+    row = std::to_string(sqlite3_column_int(s, 0)) + ":" + reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return row;
+}
+
+TEST_F(SqlitePreferenceStoreTest, ARowOfAKindThisVersionCannotReadIsMovedAsideUnchanged) {
+  SqlitePreferenceStore::Open(File())->SetString("StageData", "{\"progress\":1}");
+  DatabaseWith(File(), "UPDATE prefs SET kind = 77 WHERE key = 'StageData'");
+
+  auto store = SqlitePreferenceStore::Open(File());
+  EXPECT_TRUE(store->IsPersistent());
+  EXPECT_FALSE(store->HasKey("StageData"));
+  ASSERT_EQ(EngineLines().size(), 1u);
+  EXPECT_NE(EngineLines()[0].find("\"StageData.unreadable\""), std::string::npos) << EngineLines()[0];
+  EXPECT_EQ(store->TakeWarnings(), std::vector<std::string>{EngineLines()[0].substr(std::strlen("[prefs] "))})
+      << "the player is told the same";
+  // Writing the key afresh no longer touches the old value.
+  store->SetString("StageData", "new");
+  store.reset();
+  EXPECT_EQ(RawRow(File(), "StageData.unreadable"), "77:{\"progress\":1}");
+  EXPECT_EQ(RawRow(File(), "StageData"), "2:new");
+  ClearEngineLines();
+  SqlitePreferenceStore::Open(File());
+  EXPECT_TRUE(EngineLines().empty()) << "a value already set aside stays where it is";
+  EXPECT_EQ(RawRow(File(), "StageData.unreadable"), "77:{\"progress\":1}");
+}
+
+// Many copies opening one new folder at the same moment take turns setting the file up; none
+// of them finds it "locked" and goes on without saving.
+TEST_F(SqlitePreferenceStoreTest, CopiesStartedTogetherOnANewFolderAllSave) {
+  constexpr int kCopies = 24;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int n = 0; n < kCopies; ++n) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(go[1]);
+      char c;
+      if (read(go[0], &c, 1) != 0) _exit(91);  // all start when the pipe closes
+      SetLogEcho(false);
+      auto store = SqlitePreferenceStore::Open(File());
+      store->SetInt("copy" + std::to_string(n), n + 1);
+      // A write that finds another copy writing is put off and says so; only the open counts.
+      bool ok = store->IsPersistent();
+      for (const std::string& line : EngineLines()) {
+        if (line.find("is locked by another program") != std::string::npos) continue;
+        std::fprintf(stderr, "copy %d logged: %s\n", n, line.c_str());
+        ok = false;
+      }
+      store.reset();
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  close(go[0]);
+  close(go[1]);
+  int failed = 0;
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(failed, 0);
+  auto store = SqlitePreferenceStore::Open(File());
+  for (int n = 0; n < kCopies; ++n) EXPECT_EQ(store->GetInt("copy" + std::to_string(n)), n + 1) << n;
+}
+
+// Writes `value` under "StageData" in a child that then dies, leaving the write in the
+// journal beside `file`, as a killed run leaves it.
+void WriteAndDie(const fs::path& file, const std::string& value) {
+  EXPECT_EQ(InChild([] { return true; },
+                    [&] {
+                      auto* store = SqlitePreferenceStore::Open(file).release();  // never closed
+                      store->SetString("StageData", value);
+                      _exit(store->IsPersistent() ? 0 : 1);
+                      return 0;
+                    }),
+            0);
+}
+
+TEST_F(SqlitePreferenceStoreTest, AJournalFromAnotherStoreIsMovedAsideNotReplayed) {
+  const fs::path other = folder_.Path() / "other" / "prefs.db";
+  for (const fs::path& f : {File(), other}) SqlitePreferenceStore::Open(f)->SetString("StageData", "closed " + f.string());
+  // This store's own journal, left by a killed run, is replayed as always.
+  WriteAndDie(File(), "mine");
+  ASSERT_GT(fs::file_size(File().string() + "-wal"), 0u);
+  EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetString("StageData"), "mine");
+  EXPECT_TRUE(EngineLines().empty()) << EngineLines().front();
+
+  // Another store's, copied in beside this one, is not.
+  WriteAndDie(other, "theirs");
+  fs::copy_file(other.string() + "-wal", File().string() + "-wal", fs::copy_options::overwrite_existing);
+  const std::string foreign = ReadFile(File().string() + "-wal");
+  auto store = SqlitePreferenceStore::Open(File());
+  EXPECT_TRUE(store->IsPersistent());
+  EXPECT_EQ(store->GetString("StageData"), "mine");
+  ASSERT_EQ(EngineLines().size(), 1u);
+  EXPECT_NE(EngineLines()[0].find("holds another store's changes"), std::string::npos) << EngineLines()[0];
+  EXPECT_TRUE(ReadFile(File().string() + "-wal.foreign-1") == foreign) << "kept as it came";
+  store->SetString("LatestOpenedLevel", "3");
+  store.reset();
+  EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetString("StageData"), "mine");
+}
+
+TEST_F(SqlitePreferenceStoreTest, APlaceThatCannotHoldAStoreSaysWhyInOneLine) {
+  const fs::path longFolder = folder_.Path() / std::string(250, 'd') / std::string(250, 'e');
+  fs::create_directories(longFolder);
+  fs::create_symlink(folder_.Path() / "gone" / "prefs.db", folder_.Path() / "dangling.db");
+  fs::create_symlink(folder_.Path() / "loop-b.db", folder_.Path() / "loop-a.db");
+  fs::create_symlink(folder_.Path() / "loop-a.db", folder_.Path() / "loop-b.db");
+  struct Case {
+    fs::path file;
+    const char* says;
+  };
+  const Case cases[] = {
+      {longFolder / "prefs.db", "is too long ("},
+      {folder_.Path() / "dangling.db", "is a broken symbolic link"},
+      {folder_.Path() / "loop-a.db", "is a symbolic link that loops"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string().substr(0, 80));
+    ClearEngineLines();
+    auto store = SqlitePreferenceStore::Open(c.file);
+    EXPECT_FALSE(store->IsPersistent());
+    ASSERT_EQ(EngineLines().size(), 1u);
+    const std::string& line = EngineLines()[0];
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    EXPECT_EQ(line.find("permissions"), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  }
+  EXPECT_FALSE(fs::exists(folder_.Path() / "gone")) << "nothing was made at the link's target";
+
+  // The longest path that works still does: 504 characters, the journal's name beside it
+  // taking SQLite's 512 with its terminator.
+  fs::path atLimit = fs::absolute(folder_.Path()) / std::string(200, 'a') / std::string(200, 'c');
+  const size_t rest = 504 - atLimit.string().size() - std::string("/prefs.db").size() - 1;
+  atLimit /= std::string(rest, 'b');
+  fs::create_directories(atLimit);
+  ASSERT_EQ((atLimit / "prefs.db").string().size(), 504u);
+  ClearEngineLines();
+  EXPECT_TRUE(SqlitePreferenceStore::Open(atLimit / "prefs.db")->IsPersistent());
+  EXPECT_TRUE(EngineLines().empty());
+}
+
+// Runs `body` in a child whose files may grow to `bytes` at most (a quota or a full disk
+// look the same to the store); returns the child's exit status.
+int WithFileSizeLimit(rlim_t bytes, const std::function<int()>& body) {
+  return InChild(
+      [bytes] {
+        signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+        rlimit limit{bytes, bytes};
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+      },
+      body);
+}
+
+TEST_F(SqlitePreferenceStoreTest, NoRoomToWriteIsSaidAsSuch) {
+  // A new store cannot even be set up; a full one is read, and its next growing write fails.
+  EXPECT_EQ(WithFileSizeLimit(0, [&] {
+              auto store = SqlitePreferenceStore::Open(File());
+              if (store->IsPersistent() || EngineLines().size() != 1) return 1;
+              const std::string& line = EngineLines()[0];
+              return line.find("out of space") != std::string::npos && line.find("free some space") != std::string::npos &&
+                             line.find("permissions") == std::string::npos
+                         ? 0
+                         : 2;
+            }),
+            0);
+  for (const char* journal : {"", "-wal", "-shm"}) fs::remove(File().string() + journal);
+  { SqlitePreferenceStore::Open(File())->SetInt("stage", 1); }
+  const auto size = static_cast<rlim_t>(fs::file_size(File()));
+  EXPECT_EQ(WithFileSizeLimit(size, [&] {
+              auto store = SqlitePreferenceStore::Open(File());
+              if (store->GetInt("stage") != 1) return 1;
+              for (int n = 0; n < 50; ++n) store->SetString("big" + std::to_string(n), std::string(4000, 'x'));
+              const std::vector<std::string> warnings = store->TakeWarnings();
+              if (warnings.size() != 1) return 2;
+              return warnings[0].find("out of space") != std::string::npos ? 0 : 3;
+            }),
+            0);
+}
+
+// ---- Stores this user may not change ----
+
+// Runs `body` in a child process as an unprivileged user (root may read any file, so the
+// checks on rights mean nothing as root); returns the child's exit status.
+int AsUnprivilegedUser(const std::function<int()>& body) {
+  return InChild([] { return geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0); }, body);
 }
 
 TEST_F(SqlitePreferenceStoreTest, AStoreWithoutRightsIsLeftAloneAndAReadOnlyOneIsRead) {
