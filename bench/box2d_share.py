@@ -55,8 +55,8 @@ def main():
     print(f"{'balls/bricks':>12} {'game tick':>12} {'game step':>12} {'bare tick':>12} {'bare step':>12}"
           f" {'steps':>7} {'engine share':>12}")
     with tempfile.TemporaryDirectory() as work:
-        for spec in a.sizes:
-            size, _, ticks = spec.partition(":")
+        for entry in a.sizes:
+            size, _, ticks = entry.partition(":")
             ticks = int(ticks or 20)
             g_tick, g_step = counts(game, "BM_GameVolleyTick", "*MeasuredTick*", size, ticks, work)
             b_tick, b_step = counts(bare, "BM_PlainBox2DVolleyStep", "*MeasuredStep*", size, ticks, work)

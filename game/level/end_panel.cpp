@@ -33,7 +33,7 @@ std::map<std::string, int> ReadBestVolleys(const PreferenceStore& store) {
   return ReadLevelRecords(store.GetString(kBestVolleysKey));
 }
 
-void EndPanel::Record(bool cleared) {
+void EndPanel::Record(bool cleared, std::vector<PreferenceStore::StringMergeWrite>& earned) {
   GameController* gc = Controller.Get();
   PlayHud* hud = Hud.Get();
   if (!gc || !hud) return;
@@ -47,11 +47,7 @@ void EndPanel::Record(bool cleared) {
     best[entry] = volleys;
     // Merged, not written whole: another copy of the game may have stored bests of its own
     // since this one loaded. It goes with the progress the clear made, in one write.
-    const PreferenceStore::StringMergeWrite write{kBestVolleysKey, ToJson(best), MergeLevelRecordsText<KeepFewer>};
-    if (Game_Manager* manager = GetScene().FindObjectOfType<Game_Manager>())
-      manager->SaveStageData(write);
-    else
-      store->MergeStrings({&write, 1});
+    earned.push_back({kBestVolleysKey, ToJson(best), MergeLevelRecordsText<KeepFewer>});
   }
   std::string line = "Volleys: " + std::to_string(volleys) + "    ";
   if (newBest && it != best.end())
@@ -61,10 +57,10 @@ void EndPanel::Record(bool cleared) {
   else
     line += "Best: -";
   if (Text* t = RecordText.Get()) t->text = line;
-  ShowStars(cleared, volleys);
+  ShowStars(cleared, volleys, earned);
 }
 
-void EndPanel::ShowStars(bool cleared, int volleys) {
+void EndPanel::ShowStars(bool cleared, int volleys, std::vector<PreferenceStore::StringMergeWrite>& earned) {
   GameController* gc = Controller.Get();
   PreferenceStore* store = GetScene().GetService<PreferenceStore>();
   Text* text = StarsText.Get();
@@ -73,15 +69,15 @@ void EndPanel::ShowStars(bool cleared, int volleys) {
   const auto it = before.find(BestVolleysEntry(gc->CurrentStage, gc->CurrentLevel));
   const int best = it == before.end() ? 0 : it->second;
   const GameLevel* level = PlayedLevel(*gc);
-  const int earned = cleared && level && volleys > 0 ? StarsForClear(*level, volleys) : 0;
-  if (earned > 0 && store) RecordStars(*store, gc->CurrentStage, gc->CurrentLevel, earned);
-  if (earned > 0)
-    text->text = StarGlyphs(earned) + (best > 0 ? "    Best " + StarGlyphs(std::max(best, earned)) : "");
+  const int stars = cleared && level && volleys > 0 ? StarsForClear(*level, volleys) : 0;
+  if (stars > 0 && store) earned.push_back(StarsWrite(gc->CurrentStage, gc->CurrentLevel, stars));
+  if (stars > 0)
+    text->text = StarGlyphs(stars) + (best > 0 ? "    Best " + StarGlyphs(std::max(best, stars)) : "");
   else
     text->text = best > 0 ? "Best " + StarGlyphs(best) : "";
   if (Text* hint = StarsHintText.Get()) {
     hint->text.clear();
-    if (earned > 0 && before.empty()) {
+    if (stars > 0 && before.empty()) {
       hint->text = level && level->ThreeStarVolleys > 0
                        ? "Fewer volleys, more stars: 3 at " + std::to_string(level->ThreeStarVolleys) + ", 2 at " +
                              std::to_string(level->TwoStarVolleys) + " here"
@@ -118,8 +114,18 @@ void EndPanel::LayOut() {
   for (size_t i = 0; i < buttons.size(); ++i) buttons[i]->anchoredPosition.x = first + ButtonSpacing * static_cast<float>(i);
 }
 
-void EndPanel::ShowOutcome() {
-  if (shown_ || !IsActiveAndEnabled()) return;
+void EndPanel::Update() {
+  const std::vector<PreferenceStore::StringMergeWrite> earned = ShowOutcome();
+  if (earned.empty()) return;
+  if (Game_Manager* manager = GetScene().FindObjectOfType<Game_Manager>())
+    manager->SaveStageData(earned);
+  else if (PreferenceStore* store = GetScene().GetService<PreferenceStore>())
+    store->MergeStrings(earned);
+}
+
+std::vector<PreferenceStore::StringMergeWrite> EndPanel::ShowOutcome() {
+  std::vector<PreferenceStore::StringMergeWrite> earned;
+  if (shown_ || !IsActiveAndEnabled()) return earned;
   shown_ = true;
   Text* status = StatusText.Get();
   const bool cleared = status && status->text == "Clear!";
@@ -130,8 +136,9 @@ void EndPanel::ShowOutcome() {
     status->fontSize = 88;
   }
   if (UiImage* band = Band.Get()) band->color = cleared ? kClearColor : kLoseColor;
-  Record(cleared);
+  Record(cleared, earned);
   LayOut();
+  return earned;
 }
 
 }  // namespace bv

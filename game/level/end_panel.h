@@ -8,14 +8,15 @@
 // counted from 0) to the fewest volleys of a clear; it is written once per clear.
 #include <map>
 #include <string>
+#include <vector>
 
+#include "engine/prefs/preference_store.h"
 #include "engine/scene/behaviour.h"
 
 namespace bv {
 
 class GameController;
 class PlayHud;
-class PreferenceStore;
 class Text;
 class UiImage;
 class UiRect;
@@ -48,15 +49,18 @@ class EndPanel : public Cloneable<EndPanel, Behaviour> {
   // Fills the panel for the level that just ended, once per showing; the level controller
   // calls it in the frame of the end, so the first frame drawn already holds this level's
   // figures and look (the update alone would come a frame late).
-  void ShowOutcome();
-  void Update() override { ShowOutcome(); }
+  // The records the outcome earned (a new best, the stars) come back for the level's own save
+  // to carry, so a clear is one write; empty when the panel was filled already.
+  std::vector<PreferenceStore::StringMergeWrite> ShowOutcome();
+  // Shown some other way than by a level's end: it saves what it earned itself.
+  void Update() override;
   // A new attempt starts: the next showing is of a new outcome. Hidden by the browser the
   // panel keeps what it shows, so coming back shows the same figures ("New best!" stays).
   void Forget() { shown_ = false; }
 
  private:
-  void Record(bool cleared);
-  void ShowStars(bool cleared, int volleys);
+  void Record(bool cleared, std::vector<PreferenceStore::StringMergeWrite>& earned);
+  void ShowStars(bool cleared, int volleys, std::vector<PreferenceStore::StringMergeWrite>& earned);
   void LayOut();
   bool shown_ = false;
 };

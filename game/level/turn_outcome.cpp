@@ -117,9 +117,12 @@ void GameController::EndLevel() {
   isControlling = false;
   FoldShootLine();
   if (auto* animator = GetComponent<Animator>()) animator->SetTrigger("End");
-  if (EndPanel* panel = GameEndMenu ? GameEndMenu->GetComponent<EndPanel>() : nullptr) panel->ShowOutcome();
+  // The panel is filled in the frame of the end; what the outcome earned goes in the
+  // level's one save with its progress.
+  EndPanel* panel = GameEndMenu ? GameEndMenu->GetComponent<EndPanel>() : nullptr;
+  const std::vector<PreferenceStore::StringMergeWrite> earned = panel ? panel->ShowOutcome() : decltype(earned){};
   if (Game_Manager* manager = Manager()) {
-    manager->SaveStageData();
+    manager->SaveStageData(earned);
     manager->FinishedLevelCount += 1;
     manager->ShowAds(2.5f);
   }

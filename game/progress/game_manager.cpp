@@ -1,5 +1,7 @@
 #include "game/progress/game_manager.h"
 
+#include <algorithm>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/platform/device.h"
@@ -75,10 +77,10 @@ void Game_Manager::LoadStageData() {
   }
 }
 
-void Game_Manager::SaveStageData() { Save(nullptr); }
-void Game_Manager::SaveStageData(const PreferenceStore::StringMergeWrite& earned) { Save(&earned); }
+void Game_Manager::SaveStageData() { Save({}); }
+void Game_Manager::SaveStageData(std::span<const PreferenceStore::StringMergeWrite> earned) { Save(earned); }
 
-void Game_Manager::Save(const PreferenceStore::StringMergeWrite* earned) {
+void Game_Manager::Save(std::span<const PreferenceStore::StringMergeWrite> earned) {
   auto* prefs = GetScene().GetService<PreferenceStore>();
   GameController* controller = GetController();
   if (!prefs || !controller) return;
@@ -92,11 +94,11 @@ void Game_Manager::Save(const PreferenceStore::StringMergeWrite* earned) {
   // keeps the better of both, so that no copy moves stored progress backwards. The records
   // per level go in the same write, so progress and what it earned never part.
   std::vector<PreferenceStore::StringMergeWrite> writes{{kStageDataKey, ToJson(data), MergeStageDataText}};
-  for (const LevelRecordKind& r : kLevelRecords)
-    if (earned && earned->key == r.key)
-      writes.push_back(*earned);
-    else if (prefs->HasKey(r.key))
-      writes.push_back({r.key, prefs->GetString(r.key), r.merge});
+  writes.insert(writes.end(), earned.begin(), earned.end());
+  for (const LevelRecordKind& r : kLevelRecords) {
+    const bool isEarned = std::any_of(earned.begin(), earned.end(), [&](const auto& e) { return e.key == r.key; });
+    if (!isEarned && prefs->HasKey(r.key)) writes.push_back({r.key, prefs->GetString(r.key), r.merge});
+  }
   prefs->MergeStrings(writes);
 }
 

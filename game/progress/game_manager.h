@@ -3,6 +3,7 @@
 // vibrates and shakes the camera, schedules the between-level adverts, and (later) owns the
 // stage browser and the advert unlock flows.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,9 @@ class Game_Manager : public Cloneable<Game_Manager, Behaviour> {
   // Progress record.
   void LoadStageData();
   void SaveStageData();
-  // SaveStageData with a record this run earned beside it (a level's new best), in the same
-  // write: the progress and what it earned reach the store together or not at all.
-  void SaveStageData(const PreferenceStore::StringMergeWrite& earned);
+  // SaveStageData with the records this run earned beside it (a level's new best, its stars),
+  // in the same write: the progress and what it earned reach the store together or not at all.
+  void SaveStageData(std::span<const PreferenceStore::StringMergeWrite> earned);
 
   // Stage and level browser.
   void OpenCurrentLevelsMenu();
@@ -98,7 +99,7 @@ class Game_Manager : public Cloneable<Game_Manager, Behaviour> {
   void RefreshMoveStageBtn();
   Routine CheckActiveStageList();
   Routine DoCameraShake();
-  void Save(const PreferenceStore::StringMergeWrite* earned);
+  void Save(std::span<const PreferenceStore::StringMergeWrite> earned);
   Advertisment* Adverts() const;
   GameController* GetController() const;
   uint32_t shakeSeed_ = 12345;

@@ -7,9 +7,9 @@
 // merges level by level with what the file holds by then, keeping the better value of each
 // level; a level only one side knows is kept as it is. To keep a new record this way, add
 // its key and merge to kLevelRecords, as the stars are: every progress save then merges it in
-// the same write as "StageData". Store a new record with the progress it came with, as the
-// end panel does the bests:
-//   manager.SaveStageData({key, ToJson(records), MergeLevelRecordsText<KeepMore>});
+// the same write as "StageData". A new record goes with the progress it came with, as the
+// end panel's bests and stars go with the level end's save:
+//   manager.SaveStageData(std::span(&write, 1));  // write: {key, ToJson(records), merge}
 #include <array>
 #include <map>
 #include <string>

@@ -69,9 +69,13 @@ std::string MergeStarsText(const std::string* stored, std::string_view mine) {
   return ToJson(MergeLevelRecords(stored ? StarsFromText(*stored) : LevelRecords{}, StarsFromText(mine), KeepMore));
 }
 
+PreferenceStore::StringMergeWrite StarsWrite(int stage, int level, int stars) {
+  return {kStarsKey, ToJson({{LevelRecordEntry(stage, level), std::clamp(stars, 1, kMaxStars)}}), MergeStarsText};
+}
+
 void RecordStars(PreferenceStore& store, int stage, int level, int stars) {
-  stars = std::clamp(stars, 1, kMaxStars);
-  store.MergeString(kStarsKey, ToJson({{LevelRecordEntry(stage, level), stars}}), MergeStarsText);
+  const PreferenceStore::StringMergeWrite write = StarsWrite(stage, level, stars);
+  store.MergeStrings({&write, 1});
 }
 
 int StageStars(const std::map<std::string, int>& stars, int stage, int levelCount) {

@@ -13,11 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/prefs/preference_store.h"
 #include "game/progress/game_stage.h"
 
 namespace bv {
-
-class PreferenceStore;
 
 inline constexpr const char* kStarsKey = "Stars";
 inline constexpr int kMaxStars = 3;
@@ -34,7 +33,10 @@ void LoadStarBars(std::vector<GameStage>& stages, const std::filesystem::path& f
 std::map<std::string, int> ReadStars(const PreferenceStore& store);
 // For PreferenceStore::MergeString: the higher of each level's stars in both texts.
 std::string MergeStarsText(const std::string* stored, std::string_view mine);
-// Keeps `stars` for the level unless the store holds more already.
+// The merge that keeps `stars` for the level unless the store holds more already, for a
+// save to carry.
+PreferenceStore::StringMergeWrite StarsWrite(int stage, int level, int stars);
+// Keeps `stars` for the level unless the store holds more already, in a write of its own.
 void RecordStars(PreferenceStore& store, int stage, int level, int stars);
 // Stars earned in stage `stage` of `levelCount` levels.
 int StageStars(const std::map<std::string, int>& stars, int stage, int levelCount);
