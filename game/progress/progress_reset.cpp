@@ -2,10 +2,9 @@
 
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/scene.h"
-#include "game/level/end_panel.h"
 #include "game/level/game_controller.h"
 #include "game/progress/game_manager.h"
-#include "game/progress/stars.h"
+#include "game/progress/level_records.h"
 
 namespace bv {
 
@@ -22,9 +21,11 @@ void ProgressReset::Confirm() {
   GameController* gc = Controller.Get();
   Game_Manager* manager = Manager.Get();
   if (!gc || !manager) return;
-  if (auto* prefs = GetScene().GetService<PreferenceStore>())
-    for (const char* key : {"StageData", "LatestOpenedLevel", "LatestOpenedStage", kBestVolleysKey, kStarsKey})
-      prefs->DeleteKey(key);
+  if (auto* prefs = GetScene().GetService<PreferenceStore>()) {
+    for (const char* key : {"StageData", "LatestOpenedLevel", "LatestOpenedStage"}) prefs->DeleteKey(key);
+    // Every record kept per level (bests, stars) goes with the progress it was earned in.
+    for (const LevelRecordKind& record : kLevelRecords) prefs->DeleteKey(record.key);
+  }
   for (size_t i = 0; i < gc->Stages.size() && i < Shipped.size(); ++i) {
     gc->Stages[i].Locked = Shipped[i].Locked;
     gc->Stages[i].UnlockedLevels = Shipped[i].UnlockedLevels;
