@@ -173,10 +173,10 @@ Interface BuildInterface(Scene& scene, GameController& gc, const GameContent& co
   gc.InGameMenuLevelText = &ui::Label(scene, barLevel.GetTransform(), "InGameLevelText", "Level 1", 36);
   Button& pause = ui::MakeButton(scene, bar.GetTransform(), "PauseButton", "II", ui::kButton, 34);
   ui::Pinned(pause.GetGameObject(), {1, 0.5f}, {88, 88}, {-10, 0});
-  ui::PinnedWhenWide(pause.GetGameObject(), {1, 1}, {88, 88}, {-14, -14});
+  ui::PinnedWhenWide(pause.GetGameObject(), {1, 1}, {88, 88}, {-12, -12});
   Button& levels = ui::MakeButton(scene, bar.GetTransform(), "LevelsButton", "Levels", ui::kButton, 30);
   ui::Pinned(levels.GetGameObject(), {0, 0.5f}, {140, 88}, {10, 0});
-  ui::PinnedWhenWide(levels.GetGameObject(), {0, 1}, {140, 88}, {14, -14});
+  ui::PinnedWhenWide(levels.GetGameObject(), {0, 1}, {130, 88}, {12, -12});
   ui.levels = &levels;
   ui.inGame = &inGame;
 

@@ -208,6 +208,7 @@ TEST_F(ScreenLayout, WideWindowsPutTheBarAndButtonsBesideTheFieldAndKeepTextRead
       EXPECT_FALSE(Overlap(RectOf(rects, beside), field)) << beside << " stands clear of the field";
     const Rect bar = RectOf(rects, "TopBar");
     EXPECT_NEAR(bar.y, 14 * size.y / 720.0f, 0.01f) << "near the top";
+    EXPECT_FALSE(Overlap(RectOf(rects, "LevelsButton"), RectOf(rects, "PauseButton"))) << "the bar's two buttons side by side";
     ExpectTextsAtLeast(S(), atlas, least);
     const TextLayout countCap = atlas.Layout(FontFace::Bold, "H", CounterEm());
     EXPECT_GE(countCap.quads[0].y1 - countCap.quads[0].y0, least) << "the ball count on the field";
