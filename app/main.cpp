@@ -17,9 +17,9 @@
 #include "engine/core/log.h"
 #include "app/sanitizer_leaks.h"
 #include "engine/prefs/preference_store.h"
+#include "game/assembly/game_app.h"
+#include "game/assembly/game_snapshot.h"
 #include "game/bot/bot.h"
-#include "game/scene/game_app.h"
-#include "game/scene/game_snapshot.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

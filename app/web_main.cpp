@@ -21,8 +21,8 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_layout.h"
-#include "game/scene/game_app.h"
-#include "game/scene/game_snapshot.h"
+#include "game/assembly/game_app.h"
+#include "game/assembly/game_snapshot.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/generation/bricks_spawner.h"
-#include "game/progress/game_manager.h"
+#include "game/manager/game_manager.h"
 #include "volley_scene.h"
 
 namespace bv::bench {

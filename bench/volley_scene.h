@@ -17,10 +17,10 @@
 #include "engine/core/log.h"
 #include "engine/image/image.h"
 #include "engine/prefs/preference_store.h"
-#include "game/bot/bot.h"
+#include "game/assembly/game_app.h"
 #include "game/ball/ball.h"
+#include "game/bot/bot.h"
 #include "game/level/game_controller.h"
-#include "game/scene/game_app.h"
 
 namespace bv::bench {
 

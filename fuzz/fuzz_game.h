@@ -11,8 +11,8 @@
 #include "engine/core/log.h"
 #include "engine/image/image.h"
 #include "engine/prefs/preference_store.h"
+#include "game/assembly/game_app.h"
 #include "game/level/game_controller.h"
-#include "game/scene/game_app.h"
 
 namespace bv::fuzz {
 

@@ -15,8 +15,8 @@
 #include "engine/image/image.h"
 #include "fuzz_game.h"
 #include "game/brick/brick.h"
+#include "game/content/stage_catalogue.h"
 #include "game/generation/bricks_spawner.h"
-#include "game/progress/stage_catalogue.h"
 
 namespace {
 

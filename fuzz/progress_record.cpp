@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "fuzz_game.h"
-#include "game/progress/game_manager.h"
+#include "game/manager/game_manager.h"
 #include "game/progress/game_stages_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,8 +7,8 @@
 #include "engine/app/headless_run.h"
 #include "engine/app/script_player.h"
 #include "fuzz_game.h"
+#include "game/assembly/game_snapshot.h"
 #include "game/progress/game_stages_data.h"
-#include "game/scene/game_snapshot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Long enough for a volley to fly and the end panel to show; waits beyond are cut.

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "fuzz_game.h"
+#include "game/assembly/main_scene.h"
+#include "game/content/stage_catalogue.h"
 #include "game/generation/bricks_spawner.h"
-#include "game/progress/stage_catalogue.h"
-#include "game/scene/main_scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

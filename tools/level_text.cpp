@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/core/text_file.h"
-#include "game/generation/map_rules.h"
+#include "game/content/map_rules.h"
 
 namespace bv::leveltext {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "game/generation/map_rules.h"
+#include "game/content/map_rules.h"
 #include "tools/level_text.h"
 
 namespace bv::leveltext {

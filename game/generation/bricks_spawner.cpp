@@ -8,7 +8,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene.h"
 #include "game/brick/brick.h"
-#include "game/generation/map_rules.h"
+#include "game/content/map_rules.h"
 #include "game/level/game_controller.h"
 
 namespace bv {

@@ -8,7 +8,7 @@
 #include "engine/core/color.h"
 #include "engine/core/vector2int.h"
 #include "engine/scene/behaviour.h"
-#include "game/progress/game_stage.h"
+#include "game/content/game_stage.h"
 
 namespace bv {
 

@@ -8,7 +8,7 @@
 #include "game/ball/ball.h"
 #include "game/brick/brick.h"
 #include "game/level/game_controller.h"
-#include "game/progress/game_manager.h"
+#include "game/manager/game_manager.h"
 
 namespace bv {
 

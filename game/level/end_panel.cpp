@@ -8,10 +8,10 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
+#include "game/content/stars.h"
 #include "game/level/game_controller.h"
 #include "game/level/play_hud.h"
-#include "game/progress/stars.h"
-#include "game/progress/game_manager.h"
+#include "game/manager/game_manager.h"
 #include "game/progress/level_records.h"
 
 namespace bv {

@@ -17,7 +17,7 @@
 #include "game/brick/brick.h"
 #include "game/generation/bricks_spawner.h"
 #include "game/level/end_panel.h"
-#include "game/progress/game_manager.h"
+#include "game/manager/game_manager.h"
 #include "game/ui/menu.h"
 #include "game/ui/notice.h"
 

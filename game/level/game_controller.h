@@ -12,7 +12,7 @@
 
 #include "engine/core/versioned_list.h"
 #include "engine/scene/behaviour.h"
-#include "game/progress/game_stage.h"
+#include "game/content/game_stage.h"
 
 namespace bv {
 

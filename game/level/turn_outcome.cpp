@@ -12,7 +12,7 @@
 #include "game/brick/brick.h"
 #include "game/level/end_panel.h"
 #include "game/level/game_controller.h"
-#include "game/progress/game_manager.h"
+#include "game/manager/game_manager.h"
 
 namespace bv {
 

@@ -4,7 +4,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/slider.h"
-#include "game/progress/game_manager.h"
+#include "game/manager/game_manager.h"
 
 namespace bv {
 

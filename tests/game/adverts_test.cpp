@@ -6,7 +6,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/ui_image.h"
 #include "game/ads/advertisment.h"
-#include "game/progress/game_level_open.h"
+#include "game/browser/game_level_open.h"
 #include "game/progress/game_stages_data.h"
 #include "game/ui/interface_script.h"
 #include "game_fixture.h"

@@ -15,10 +15,10 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/ui_layout.h"
+#include "game/assembly/game_app.h"
 #include "game/generation/bricks_spawner.h"
 #include "game/level/game_controller.h"
-#include "game/progress/game_manager.h"
-#include "game/scene/game_app.h"
+#include "game/manager/game_manager.h"
 
 namespace bv::test {
 

@@ -13,9 +13,9 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_layout.h"
+#include "game/assembly/game_snapshot.h"
 #include "game/ball/ball.h"
 #include "game/brick/brick.h"
-#include "game/scene/game_snapshot.h"
 #include "game_fixture.h"
 
 namespace bv::test {

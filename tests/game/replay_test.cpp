@@ -5,8 +5,8 @@
 #include "engine/app/input_recorder.h"
 #include "engine/app/window_run.h"
 #include "engine/render/gl/gl_window.h"
+#include "game/assembly/game_snapshot.h"
 #include "game/bot/bot.h"
-#include "game/scene/game_snapshot.h"
 #include "game_fixture.h"
 
 namespace bv::test {

@@ -13,8 +13,8 @@
 #include "engine/render/text_label.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_layout.h"
+#include "game/assembly/game_snapshot.h"
 #include "game/ball/ball.h"
-#include "game/scene/game_snapshot.h"
 #include "game_fixture.h"
 
 namespace bv::test {

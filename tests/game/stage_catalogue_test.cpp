@@ -9,7 +9,7 @@
 
 #include "engine/core/log.h"
 
-#include "game/progress/stage_catalogue.h"
+#include "game/content/stage_catalogue.h"
 
 namespace bv {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs/preference_store.h"
-#include "game/progress/stage_catalogue.h"
-#include "game/progress/stars.h"
+#include "game/content/stage_catalogue.h"
+#include "game/content/stars.h"
 
 namespace bv::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "game/progress/stage_catalogue.h"
+#include "game/content/stage_catalogue.h"
 #include "tools/level_text.h"
 #include "tools/level_tool_preview.h"
 

@@ -5,9 +5,9 @@
 
 #include "engine/scene/scene.h"
 #include "engine/ui/text.h"
+#include "game/browser/game_stage_open.h"
 #include "game/level/game_controller.h"
-#include "game/progress/game_manager.h"
-#include "game/progress/game_stage_open.h"
+#include "game/manager/game_manager.h"
 
 namespace bv {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/prefs/preference_store.h"
-#include "game/progress/game_stage.h"
+#include "game/content/game_stage.h"
 
 namespace bv {
 

@@ -1,4 +1,4 @@
-#include "game/progress/game_manager.h"
+#include "game/manager/game_manager.h"
 
 #include <algorithm>
 

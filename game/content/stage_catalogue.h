@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/progress/game_stage.h"
+#include "game/content/game_stage.h"
 
 namespace bv {
 

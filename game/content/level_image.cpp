@@ -1,7 +1,7 @@
-#include "game/progress/level_image.h"
+#include "game/content/level_image.h"
 
 #include "engine/core/log.h"
-#include "game/generation/map_rules.h"
+#include "game/content/map_rules.h"
 
 namespace bv {
 

@@ -1,15 +1,15 @@
-#include "game/progress/browser_marks.h"
+#include "game/browser/browser_marks.h"
 
 #include <algorithm>
 
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/text.h"
+#include "game/browser/game_level_open.h"
+#include "game/content/stars.h"
 #include "game/level/end_panel.h"
 #include "game/level/game_controller.h"
-#include "game/progress/game_level_open.h"
-#include "game/progress/game_manager.h"
-#include "game/progress/stars.h"
+#include "game/manager/game_manager.h"
 
 namespace bv {
 namespace {

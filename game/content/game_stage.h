@@ -10,7 +10,7 @@
 
 #include "engine/core/vector2int.h"
 #include "engine/image/image.h"
-#include "game/progress/level_image.h"
+#include "game/content/level_image.h"
 
 namespace bv {
 

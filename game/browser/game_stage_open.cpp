@@ -1,8 +1,8 @@
-#include "game/progress/game_stage_open.h"
+#include "game/browser/game_stage_open.h"
 
 #include "engine/scene/scene.h"
+#include "game/browser/game_level_open.h"
 #include "game/level/game_controller.h"
-#include "game/progress/game_level_open.h"
 
 namespace bv {
 

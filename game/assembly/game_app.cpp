@@ -1,4 +1,4 @@
-#include "game/scene/game_app.h"
+#include "game/assembly/game_app.h"
 
 #include "engine/anim/animator_system.h"
 #include "engine/app/desktop.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The menu panels of the main scene: options, the stage and level browser, and the
 // one-time privacy notice, each with a dimming backdrop and closed by Escape.
-#include "game/scene/game_settings.h"
+#include "game/assembly/game_settings.h"
 
 namespace bv {
 

@@ -1,4 +1,4 @@
-#include "game/progress/game_level_open.h"
+#include "game/browser/game_level_open.h"
 
 #include <algorithm>
 #include <string>
@@ -8,7 +8,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "game/level/game_controller.h"
-#include "game/progress/game_manager.h"
+#include "game/manager/game_manager.h"
 
 namespace bv {
 

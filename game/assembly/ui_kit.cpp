@@ -1,4 +1,4 @@
-#include "game/scene/ui_kit.h"
+#include "game/assembly/ui_kit.h"
 
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"

@@ -1,4 +1,4 @@
-#include "game/scene/game_settings.h"
+#include "game/assembly/game_settings.h"
 
 #include <system_error>
 #include <nlohmann/json.hpp>

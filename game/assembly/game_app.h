@@ -5,7 +5,7 @@
 
 #include "engine/app/engine.h"
 #include "engine/platform/local_ads_service.h"
-#include "game/scene/main_scene.h"
+#include "game/assembly/main_scene.h"
 
 namespace bv {
 

@@ -1,11 +1,11 @@
-#include "game/progress/stage_catalogue.h"
+#include "game/content/stage_catalogue.h"
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/text_file.h"
-#include "game/generation/map_rules.h"
-#include "game/progress/stars.h"
+#include "game/content/map_rules.h"
+#include "game/content/stars.h"
 
 namespace bv {
 namespace {

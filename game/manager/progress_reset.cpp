@@ -1,9 +1,9 @@
-#include "game/progress/progress_reset.h"
+#include "game/manager/progress_reset.h"
 
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/scene.h"
 #include "game/level/game_controller.h"
-#include "game/progress/game_manager.h"
+#include "game/manager/game_manager.h"
 #include "game/progress/level_records.h"
 
 namespace bv {

@@ -1,4 +1,4 @@
-#include "game/scene/game_snapshot.h"
+#include "game/assembly/game_snapshot.h"
 
 #include <cmath>
 
@@ -13,12 +13,12 @@
 #include "engine/scene/scene.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_layout.h"
+#include "game/assembly/main_scene.h"
 #include "game/ball/ball.h"
 #include "game/brick/brick.h"
+#include "game/content/stars.h"
 #include "game/level/end_panel.h"
 #include "game/level/game_controller.h"
-#include "game/progress/stars.h"
-#include "game/scene/main_scene.h"
 
 namespace bv {
 namespace {

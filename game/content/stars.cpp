@@ -1,4 +1,4 @@
-#include "game/progress/stars.h"
+#include "game/content/stars.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "game/scene/menu_panels.h"
+#include "game/assembly/menu_panels.h"
 
 #include <algorithm>
 
@@ -11,13 +11,13 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
+#include "game/assembly/ui_kit.h"
+#include "game/browser/browser_marks.h"
+#include "game/browser/game_level_open.h"
+#include "game/browser/game_stage_open.h"
 #include "game/level/game_controller.h"
-#include "game/progress/browser_marks.h"
-#include "game/progress/game_level_open.h"
-#include "game/progress/game_manager.h"
-#include "game/progress/game_stage_open.h"
-#include "game/progress/progress_reset.h"
-#include "game/scene/ui_kit.h"
+#include "game/manager/game_manager.h"
+#include "game/manager/progress_reset.h"
 #include "game/ui/fullscreen_switch.h"
 #include "game/ui/interface_script.h"
 #include "game/ui/menu.h"

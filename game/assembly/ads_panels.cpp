@@ -1,4 +1,4 @@
-#include "game/scene/ads_panels.h"
+#include "game/assembly/ads_panels.h"
 
 #include <string>
 
@@ -6,11 +6,11 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/ads/advertisment.h"
+#include "game/assembly/game_settings.h"
+#include "game/assembly/ui_kit.h"
+#include "game/browser/browser_marks.h"
 #include "game/level/game_controller.h"
-#include "game/progress/game_manager.h"
-#include "game/progress/browser_marks.h"
-#include "game/scene/game_settings.h"
-#include "game/scene/ui_kit.h"
+#include "game/manager/game_manager.h"
 #include "game/ui/menu.h"
 
 namespace bv {

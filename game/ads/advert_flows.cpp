@@ -12,7 +12,7 @@
 #include "engine/ui/button.h"
 #include "game/ads/advertisment.h"
 #include "game/level/game_controller.h"
-#include "game/progress/game_manager.h"
+#include "game/manager/game_manager.h"
 #include "game/ui/interface_script.h"
 
 namespace bv {
