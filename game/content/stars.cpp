@@ -5,7 +5,6 @@
 
 #include "engine/core/text_file.h"
 #include "engine/prefs/preference_store.h"
-#include "game/level/end_panel.h"
 #include "game/progress/level_records.h"
 
 namespace bv {
@@ -81,7 +80,7 @@ void RecordStars(PreferenceStore& store, int stage, int level, int stars) {
 int StageStars(const std::map<std::string, int>& stars, int stage, int levelCount) {
   int sum = 0;
   for (int l = 0; l < levelCount; ++l)
-    if (const auto it = stars.find(BestVolleysEntry(stage, l)); it != stars.end()) sum += it->second;
+    if (const auto it = stars.find(LevelRecordEntry(stage, l)); it != stars.end()) sum += it->second;
   return sum;
 }
 
