@@ -2,9 +2,11 @@
 // The game's authored main scene: camera and controller, the walled field, the launcher,
 // the end line, the grid builder with its templates, the guide line and the interface.
 #include <filesystem>
+#include <memory>
 
 namespace bv {
 
+class AudioClip;
 class Scene;
 
 struct GameContent {
@@ -18,6 +20,9 @@ struct GameContent {
 
 // Where the shipped assets are: next to an installed executable, else in the source tree.
 std::filesystem::path DefaultAssetsDir();
+
+// A clip of the shipped sounds.
+std::shared_ptr<AudioClip> LoadSound(const GameContent& content, const char* file);
 
 void BuildMainScene(Scene& scene, const GameContent& content);
 

@@ -54,6 +54,7 @@ class GameFixture : public ::testing::Test {
   LocalAdsSettings adsSettings;  // the local advertising service's, set before Launch
   bool desktop = false;          // set before Launch for the desktop build's interface
   const Desktop* platform = nullptr;  // set before Launch: that platform's audio and device
+  std::filesystem::path settingsFile;  // set before Launch; empty: the built-in settings
 
   void SetUp() override { SetLogEcho(false); }
   void TearDown() override {
@@ -87,6 +88,7 @@ class GameFixture : public ::testing::Test {
     o.content.catalogueFile = dir / "stages.json";
     o.content.soundsDir = std::filesystem::path(BV_SOURCE_DIR) / "assets" / "sounds";
     o.content.mouseAndKeyboard = desktop;
+    o.content.settingsFile = settingsFile;
     o.prefs = std::move(store);
     o.ads = adsSettings;
     o.desktop = platform;

@@ -1,4 +1,5 @@
 // Settings, panels and the stage and level browser.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/app/window_mode.h"
@@ -406,6 +407,19 @@ TEST(ShippedSettings, ThePrivacyPolicyIsAPageThatShipsWithTheGame) {
   EXPECT_TRUE(IsShippedPageName(settings.privacyPolicyUrl)) << settings.privacyPolicyUrl;
   EXPECT_TRUE(std::filesystem::is_regular_file(assets / settings.privacyPolicyUrl));
   EXPECT_EQ(settings.privacyPolicyUrl, GameSettings{}.privacyPolicyUrl) << "the built-in default agrees";
+}
+
+// The scene reads its settings file once for the menus and the advert panels both: a broken
+// file is reported once, not once per reader.
+TEST_F(Menus, ABrokenSettingsFileIsReportedOnce) {
+  settingsFile = dir / "settings.json";
+  std::ofstream(settingsFile) << "[\"not an object\"]";
+  ClearEngineLines();
+  LaunchStages();
+  const auto reported = std::count_if(EngineLines().begin(), EngineLines().end(), [](const std::string& l) {
+    return l.find("settings.json is not a JSON object") != std::string::npos;
+  });
+  EXPECT_EQ(reported, 1);
 }
 
 TEST_F(Menus, OnlyWebAddressesAreOpened) {
