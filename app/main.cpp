@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,131 @@
 #include "game/assembly/game_app.h"
 #include "game/assembly/game_snapshot.h"
 #include "game/bot/bot.h"
+
+namespace {
+
+// Where the game finds its content and its store.
+bv::GameAppOptions GameOptions(const bv::RunOptions& o, const std::filesystem::path& assets, const bv::Desktop* desktop,
+                               const std::filesystem::path& dataDir) {
+  bv::GameAppOptions options;
+  options.desktop = desktop;
+  options.content.catalogueFile =
+      (o.contentDir.empty() ? assets : std::filesystem::path(o.contentDir)) / "stages.json";
+  options.content.soundsDir = assets / "sounds";
+  options.content.settingsFile = assets / "settings.json";
+  options.content.mouseAndKeyboard = true;
+  options.prefs = bv::SqlitePreferenceStore::Open(dataDir / "preferences.db");
+  return options;
+}
+
+// How the local advert stand-in behaves; the desktop's settings file can set the fill rate
+// that the command line did not.
+bv::LocalAdsSettings AdvertOptions(const bv::RunOptions& o, const bv::SettingsFile& settings) {
+  bv::LocalAdsSettings ads;
+  ads.fillRate = o.adsFillRate;
+  if (const auto fill = settings.GetFloat("ads-fill"); !o.adsFillGiven && fill && *fill >= 0 && *fill <= 1)
+    ads.fillRate = *fill;
+  ads.loadDelay = o.adsLoadDelay;
+  if (!o.adsForce.empty()) ads.force = o.adsForce == "loaded" ? bv::AdsForce::Loaded : bv::AdsForce::Failed;
+  return ads;
+}
+
+bv::BotOptions BotOptionsOf(const bv::RunOptions& o) {
+  bv::BotOptions botOptions;
+  botOptions.levels = o.levels;
+  botOptions.attemptsPerLevel = static_cast<int>(o.attempts);
+  botOptions.seed = static_cast<uint64_t>(o.seed);
+  if (o.player == "casual") botOptions.skill = bv::BotSkill::Casual;
+  if (o.player == "good") botOptions.skill = bv::BotSkill::Good;
+  return botOptions;
+}
+
+int RunWithoutWindow(bv::GameApp& game, const bv::RunOptions& o, const bv::BotOptions& botOptions) {
+  if (o.bot) return bv::RunBotHeadless(game.GetEngine(), botOptions, o.width, o.height);
+  bv::HeadlessOptions h;
+  h.frames = o.frames;
+  h.scriptPath = o.scriptPath;
+  h.width = o.width;
+  h.height = o.height;
+  return bv::RunHeadless(game.GetEngine(), h, bv::GameScriptHooks());
+}
+
+// The source tree keeps the icon with the assets; an install puts it in the icon theme.
+std::string WindowIcon(const std::filesystem::path& assets) {
+  for (const std::filesystem::path& icon : {assets / "icon" / "brickvolley.png",
+                                            assets / ".." / ".." / "icons" / "hicolor" / "256x256" / "apps" / "brickvolley.png"})
+    if (std::filesystem::exists(icon)) return icon.string();
+  return {};
+}
+
+// A window to play in fits the screen, or opens where the last one closed, and keeps where
+// it was left; screenshots and timed runs keep their exact size.
+void PlaceWindow(bv::WindowOptions& w, const bv::RunOptions& o, const bv::Desktop& desktop, bv::SettingsFile& settings) {
+  if (w.frames != 0) return;
+  const std::optional<bv::ScreenArea> asked =
+      o.sizeGiven ? std::optional<bv::ScreenArea>(bv::ScreenArea{0, 0, o.width, o.height}) : std::nullopt;
+  w.placement = bv::PlaceWindow(desktop.usableDisplayAreas(), bv::ReadPlacement(settings), asked);
+  if (!o.sizeGiven)
+    w.onPlacement = [&settings](const bv::WindowPlacement& p) {
+      bv::WritePlacement(settings, p);
+      std::string error;
+      if (!settings.Save(&error)) std::fprintf(stderr, "brickvolley: window place not kept: %s\n", error.c_str());
+    };
+}
+
+// What feeds the window's input each frame, after its own: a script, the bot, and the
+// recorder, which writes what the game then reads.
+struct WindowInput {
+  bv::ScriptHooks hooks = bv::GameScriptHooks();  // the player keeps a reference to them
+  std::unique_ptr<bv::ScriptPlayer> player;
+  std::unique_ptr<bv::Bot> bot;
+  std::unique_ptr<bv::InputRecorder> recorder;
+};
+
+// 0, or the exit status of a script that cannot be read or a recording that cannot be written.
+int OpenWindowInput(WindowInput& in, bv::GameApp& game, const bv::RunOptions& o, const bv::BotOptions& botOptions) {
+  // A script can drive the window too, to look at a scripted moment of the game.
+  if (!o.scriptPath.empty()) {
+    bv::ScriptParseResult script = bv::LoadScript(o.scriptPath, bv::ScriptVerbs(in.hooks));
+    if (!script.Ok()) {
+      std::fprintf(stderr, "brickvolley: %s\n", script.error.c_str());
+      return 2;
+    }
+    in.player = std::make_unique<bv::ScriptPlayer>(game.GetEngine(), std::move(script.commands), in.hooks);
+  }
+  if (o.bot) in.bot = std::make_unique<bv::Bot>(game.GetEngine(), botOptions);
+  if (!o.recordPath.empty() && !(in.recorder = std::make_unique<bv::InputRecorder>(o.recordPath))->IsOpen()) return 1;
+  return 0;
+}
+
+int RunInWindow(bv::GameApp& game, const bv::RunOptions& o, const bv::BotOptions& botOptions,
+                const std::filesystem::path& assets, const bv::Desktop& desktop, bv::SettingsFile& settings) {
+  WindowInput in;
+  if (int rc = OpenWindowInput(in, game, o, botOptions)) return rc;
+  bv::WindowOptions w;
+  w.onTickInput = [&in, scriptDone = false](bv::Engine&, bv::Input& input) mutable {
+    if (in.player && !scriptDone && !in.player->BeforeFrame()) scriptDone = true;
+    if (in.player && !scriptDone) in.player->Feed(input);
+    if (in.bot) in.bot->Feed(input);
+    if (in.recorder) in.recorder->Record(input);
+  };
+  w.width = o.width;
+  w.height = o.height;
+  w.frames = o.frames > 0 ? o.frames : (o.screenshotPath.empty() ? 0 : 60);
+  w.screenshotPath = o.screenshotPath;
+  w.onFrame = [](bv::Engine&) { bv::KeepGraphicsDriverLoaded(); };
+  w.iconPath = WindowIcon(assets);
+  PlaceWindow(w, o, desktop, settings);
+  int rc = desktop.runWindowed(game.GetEngine(), w);
+  if (in.player && !in.player->Error().empty()) {
+    std::fprintf(stderr, "brickvolley: %s: %s\n", bv::Printable(o.scriptPath).c_str(), in.player->Error().c_str());
+    return 2;
+  }
+  if (in.bot) std::printf("%s\n", in.bot->SummaryLine(0).c_str());
+  return rc != 0 ? rc : in.bot ? in.bot->ExitCode() : 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -51,95 +178,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  bv::GameAppOptions options;
-  options.desktop = desktop;
-  options.content.catalogueFile =
-      (o.contentDir.empty() ? assets : std::filesystem::path(o.contentDir)) / "stages.json";
-  options.content.soundsDir = assets / "sounds";
-  options.content.settingsFile = assets / "settings.json";
-  options.content.mouseAndKeyboard = true;
   const std::filesystem::path dataDir = o.dataDir.empty() ? bv::DefaultDataFolder() : std::filesystem::path(o.dataDir);
-  options.prefs = bv::SqlitePreferenceStore::Open(dataDir / "preferences.db");
+  bv::GameAppOptions options = GameOptions(o, assets, desktop, dataDir);
   // The desktop's own settings (window place, adverts) live apart from the progress store.
   bv::SettingsFile settings = bv::SettingsFile::Load(dataDir / "settings.conf");
-  options.ads.fillRate = o.adsFillRate;
-  if (const auto fill = settings.GetFloat("ads-fill"); !o.adsFillGiven && fill && *fill >= 0 && *fill <= 1)
-    options.ads.fillRate = *fill;
-  options.ads.loadDelay = o.adsLoadDelay;
-  if (!o.adsForce.empty()) options.ads.force = o.adsForce == "loaded" ? bv::AdsForce::Loaded : bv::AdsForce::Failed;
-
+  options.ads = AdvertOptions(o, settings);
   bv::GameApp game(std::move(options));
   if (!game.Start()) return 1;
-  bv::BotOptions botOptions;
-  botOptions.levels = o.levels;
-  botOptions.attemptsPerLevel = static_cast<int>(o.attempts);
-  botOptions.seed = static_cast<uint64_t>(o.seed);
-  if (o.player == "casual") botOptions.skill = bv::BotSkill::Casual;
-  if (o.player == "good") botOptions.skill = bv::BotSkill::Good;
-  if (o.headless && o.bot) return bv::RunBotHeadless(game.GetEngine(), botOptions, o.width, o.height);
-  if (o.headless) {
-    bv::HeadlessOptions h;
-    h.frames = o.frames;
-    h.scriptPath = o.scriptPath;
-    h.width = o.width;
-    h.height = o.height;
-    return bv::RunHeadless(game.GetEngine(), h, bv::GameScriptHooks());
-  }
-  bv::WindowOptions w;
-  // A script can drive the window too, to look at a scripted moment of the game.
-  bv::ScriptHooks hooks = bv::GameScriptHooks();
-  std::unique_ptr<bv::ScriptPlayer> player;
-  if (!o.scriptPath.empty()) {
-    bv::ScriptParseResult script = bv::LoadScript(o.scriptPath, bv::ScriptVerbs(hooks));
-    if (!script.Ok()) {
-      std::fprintf(stderr, "brickvolley: %s\n", script.error.c_str());
-      return 2;
-    }
-    player = std::make_unique<bv::ScriptPlayer>(game.GetEngine(), std::move(script.commands), hooks);
-    w.onTickInput = [&player, done = false](bv::Engine&, bv::Input& in) mutable {
-      if (!done && !player->BeforeFrame()) done = true;
-      if (!done) player->Feed(in);
-    };
-  }
-  // The bot plays after the window's own input; the recorder writes what the game then reads.
-  std::unique_ptr<bv::Bot> bot = o.bot ? std::make_unique<bv::Bot>(game.GetEngine(), botOptions) : nullptr;
-  std::unique_ptr<bv::InputRecorder> recorder;
-  if (!o.recordPath.empty() && !(recorder = std::make_unique<bv::InputRecorder>(o.recordPath))->IsOpen()) return 1;
-  w.onTickInput = [&bot, &recorder, scripted = std::move(w.onTickInput)](bv::Engine& e, bv::Input& in) {
-    if (scripted) scripted(e, in);
-    if (bot) bot->Feed(in);
-    if (recorder) recorder->Record(in);
-  };
-  w.width = o.width;
-  w.height = o.height;
-  w.frames = o.frames > 0 ? o.frames : (o.screenshotPath.empty() ? 0 : 60);
-  w.screenshotPath = o.screenshotPath;
-  w.onFrame = [](bv::Engine&) { bv::KeepGraphicsDriverLoaded(); };
-  // The source tree keeps the icon with the assets; an install puts it in the icon theme.
-  for (const std::filesystem::path& icon : {assets / "icon" / "brickvolley.png",
-                                            assets / ".." / ".." / "icons" / "hicolor" / "256x256" / "apps" / "brickvolley.png"})
-    if (std::filesystem::exists(icon)) {
-      w.iconPath = icon.string();
-      break;
-    }
-  // A window to play in fits the screen, or opens where the last one closed; screenshots and
-  // timed runs keep their exact size.
-  if (w.frames == 0) {
-    const std::optional<bv::ScreenArea> asked =
-        o.sizeGiven ? std::optional<bv::ScreenArea>(bv::ScreenArea{0, 0, o.width, o.height}) : std::nullopt;
-    w.placement = bv::PlaceWindow(desktop->usableDisplayAreas(), bv::ReadPlacement(settings), asked);
-    if (!o.sizeGiven)
-      w.onPlacement = [&settings](const bv::WindowPlacement& p) {
-        bv::WritePlacement(settings, p);
-        std::string error;
-        if (!settings.Save(&error)) std::fprintf(stderr, "brickvolley: window place not kept: %s\n", error.c_str());
-      };
-  }
-  int rc = desktop->runWindowed(game.GetEngine(), w);
-  if (player && !player->Error().empty()) {
-    std::fprintf(stderr, "brickvolley: %s: %s\n", bv::Printable(o.scriptPath).c_str(), player->Error().c_str());
-    return 2;
-  }
-  if (bot) std::printf("%s\n", bot->SummaryLine(0).c_str());
-  return rc != 0 ? rc : bot ? bot->ExitCode() : 0;
+  const bv::BotOptions botOptions = BotOptionsOf(o);
+  if (o.headless) return RunWithoutWindow(game, o, botOptions);
+  return RunInWindow(game, o, botOptions, assets, *desktop, settings);
 }
