@@ -1,4 +1,4 @@
-#include "game/manager/progress_reset.h"
+#include "game/browser/progress_reset.h"
 
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/scene.h"
