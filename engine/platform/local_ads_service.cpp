@@ -1,6 +1,7 @@
 #include "engine/platform/local_ads_service.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -108,6 +109,7 @@ LocalAdsService::LocalAdsService(Scene& scene, LocalAdsSettings settings, std::u
       screen_(std::move(screen)),
       rng_(settings_.seed),
       video_(std::make_unique<Video>(*this)) {
+  assert(screen_ && "LocalAdsService: give it a screen to draw its adverts on");
   GameObject& g = scene_.CreateObject("LocalAdsService");
   scene_.KeepOnLoad(g);
   g.AddComponent<Ticker>().service = this;
