@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/desktop_module.h"
+#include "app/game_options.h"
 #include "engine/app/desktop.h"
 #include "engine/app/headless_run.h"
 #include "engine/app/input_recorder.h"
-#include "engine/app/options.h"
 #include "engine/app/script_player.h"
 #include "engine/app/settings_file.h"
 #include "engine/app/window_run.h"
@@ -150,17 +150,17 @@ int RunInWindow(bv::GameApp& game, const bv::RunOptions& o, const bv::BotOptions
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  bv::OptionsResult parsed = bv::ParseOptions(args);
+  bv::GameOptionsResult parsed = bv::ParseGameOptions(args);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "brickvolley: %s (see brickvolley --help)\n", parsed.error.c_str());
     return 2;
   }
-  const bv::RunOptions& o = parsed.options;
+  const bv::GameOptions& o = parsed.options;
   // Past a file-size limit (ulimit -f) a write should fail like a full disk, which the store
   // reports and survives, rather than kill the game on the spot.
   std::signal(SIGXFSZ, SIG_IGN);
   if (o.help) {
-    std::fputs(bv::HelpText().c_str(), stdout);
+    std::fputs(bv::GameHelpText().c_str(), stdout);
     return 0;
   }
   if (o.version) {

@@ -31,6 +31,23 @@ else()
   set(BV_TEST_TIMEOUT 120 CACHE STRING "Seconds one test may run before ctest stops it")
 endif()
 
+# What every test runs under: off the screen and the speakers, whether ctest is run by hand,
+# by a script or through a preset. A test that needs a display sets its own.
+set(BV_TEST_ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+
+# bv_test_defaults(): gives every test of the calling folder so far the test environment,
+# and the timeout unless it has one of its own. Called at the end of a folder's tests.
+function(bv_test_defaults)
+  get_directory_property(_tests TESTS)
+  foreach(_t ${_tests})
+    set_property(TEST ${_t} APPEND PROPERTY ENVIRONMENT ${BV_TEST_ENVIRONMENT})
+    get_test_property(${_t} TIMEOUT _timeout)
+    if(NOT _timeout)
+      set_tests_properties(${_t} PROPERTIES TIMEOUT ${BV_TEST_TIMEOUT})
+    endif()
+  endforeach()
+endfunction()
+
 # bv_test(NAME DIR LIBS...): one GoogleTest executable from every .cpp in DIR.
 function(bv_test name dir)
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -41,6 +58,5 @@ function(bv_test name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main bv_warnings)
   target_compile_definitions(${name} PRIVATE BV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy"
-               TIMEOUT ${BV_TEST_TIMEOUT})
+    PROPERTIES ENVIRONMENT "${BV_TEST_ENVIRONMENT}" TIMEOUT ${BV_TEST_TIMEOUT})
 endfunction()

@@ -11,6 +11,6 @@ esac
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs" --target brickvolley
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$jobs" --target brickvolley
 exec build/app/brickvolley "$@"

@@ -23,7 +23,7 @@ build=${1:-$src/build-asan}
 passes=${SOAK_PASSES:-3}
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBV_SANITIZE=ON -DBV_BUILD_TESTS=OFF -DBV_BUILD_BENCH=OFF
+  (cd "$src" && cmake --preset asan -B "$build")
 fi
 cmake --build "$build" --target brickvolley -j"$(nproc)"
 

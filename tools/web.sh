@@ -5,7 +5,7 @@
 # build-web/deps/; later runs reuse that cache. Nothing is downloaded but Debian packages.
 usage() {
   cat <<'USAGE'
-Usage: tools/web.sh [--deps | --test | --measure] [-h | --help]
+Usage: tools/web.sh [--deps | --test | --measure] [--preset P] [-h | --help]
 Builds the game's page into build-web/page/ (index.html with its .js, .wasm and .data, the
 web app manifest and icons, the service worker, the privacy page, and a .gz and a .br copy
 beside every file). Serve it with tools/serve_web.py.
@@ -14,17 +14,23 @@ beside every file). Serve it with tools/serve_web.py.
   --test       build the page, then play it in headless chromium (tools/web_test.mjs)
   --measure    build the page, then measure the phone path in headless chromium
                (tools/web_test.mjs --measure: throttled load, 390x844 @3x volley)
+  --preset P   configure the game with the CMake preset P (default web; CI's, web-ci,
+               makes warnings errors)
   -h, --help   print this and exit
 Environment: JOBS=N  compile with N jobs (default: every core)
 USAGE
 }
 mode=build
-case "${1:-}" in
-  "") ;;
-  -h | --help) usage; exit 0 ;;
-  --deps | --test | --measure) mode=${1#--} ;;
-  *) usage >&2; exit 2 ;;
-esac
+preset=web
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -h | --help) usage; exit 0 ;;
+    --deps | --test | --measure) mode=${1#--} ;;
+    --preset) [ $# -ge 2 ] || { usage >&2; exit 2; }; preset=$2; shift ;;
+    *) usage >&2; exit 2 ;;
+  esac
+  shift
+done
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -226,12 +232,11 @@ done
 
 # --- The game -------------------------------------------------------------------------
 say "building the game"
-# Smallest code (-Os): the page's download is what a phone waits for; a frame takes well
-# under a millisecond either way (docs/performance.md).
-emcmake cmake -S "$root" -B "$out/game" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DBV_WEB_PREFIX="$prefix" -DBV_WEB_FONT_DIR="$fonts" -DBV_BUILD_TESTS=OFF -DBV_BUILD_BENCH=OFF >"$out/game.log" 2>&1 ||
-  { tail -30 "$out/game.log"; exit 1; }
-cmake --build "$out/game" -j"$jobs" >>"$out/game.log" 2>&1 ||
+# The preset builds the smallest code (MinSizeRel: the page's download is what a phone waits
+# for; a frame takes well under a millisecond either way, docs/performance.md) into
+# build-web/game, against the libraries in $prefix and the fonts in $fonts.
+emcmake cmake --preset "$preset" >"$out/game.log" 2>&1 || { tail -30 "$out/game.log"; exit 1; }
+cmake --build --preset "$preset" -j"$jobs" >>"$out/game.log" 2>&1 ||
   { grep -E -A5 'error' "$out/game.log" | sed -n 1,60p; exit 1; }
 
 # --- The page -------------------------------------------------------------------------

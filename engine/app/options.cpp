@@ -1,5 +1,7 @@
 #include "engine/app/options.h"
 
+#include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -7,15 +9,12 @@
 namespace bv {
 namespace {
 
+// Where every option's help begins: a flag and its value name fit in the columns before it.
+constexpr size_t kHelpColumn = 23;
+
 bool ParseInt(const std::string& s, long& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
-}
-
-bool ParseFloat(const std::string& s, float& out) {
-  char* end = nullptr;
-  out = std::strtof(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
 bool ParseSize(const std::string& s, int& w, int& h) {
@@ -30,127 +29,111 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 
 }  // namespace
 
-std::string HelpText() {
-  return "Usage: brickvolley [options]\n"
-         "A ball-bounce brick breaker: hold the mouse on the field to aim, release to fire.\n"
-         "\n"
-         "  --help               print this help and exit\n"
-         "  --version            print the version and exit\n"
-         "  --headless           run without a window or sound, as fast as possible\n"
-         "  --frames N           stop after N frames (headless default: 600 without a script)\n"
-         "  --script FILE        drive the run with an input script (headless, or with --screenshot)\n"
-         "  --size WxH           window size in pixels (default: the largest 9:16 window that fits\n"
-         "                       the screen, or the last run's; headless and screenshots 720x1280)\n"
-         "  --screenshot FILE    render the frames, write the last one as PNG, and exit\n"
-         "  --data-dir DIR       keep progress and settings in DIR\n"
-         "  --content DIR        load the stage catalogue and its images from DIR\n"
-         "  --bot                let the game play itself, level after level\n"
-         "  --levels N           with --bot: stop after N levels\n"
-         "  --player SKILL       with --bot: play like a person, 'casual' or 'good'\n"
-         "  --seed N             with --player: the seed of its aim errors (default 1)\n"
-         "  --attempts N         with --bot: tries at a level before moving on (default 3)\n"
-         "  --record FILE        write the player's input as an input script\n"
-         "  --ads-fill P         share of advert loads that succeed, 0 to 1 (default 1, or the\n"
-         "                       settings file's ads-fill line); 0 shows no adverts\n"
-         "  --ads-delay S        seconds an advert takes to load (default 1)\n"
-         "  --ads-force KIND     every advert load ends 'loaded' or 'failed'\n";
+bool ParseNumber(const std::string& s, float& out) {
+  char* end = nullptr;
+  out = std::strtof(s.c_str(), &end);
+  return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
-OptionsResult ParseOptions(const std::vector<std::string>& args) {
-  OptionsResult r;
-  RunOptions& o = r.options;
+void CommandLine::Add(CommandLineOption option, std::string_view before) {
+  auto at = options_.end();
+  if (!before.empty()) {
+    at = std::find_if(options_.begin(), options_.end(), [&](const CommandLineOption& o) { return o.flag == before; });
+    assert(at != options_.end() && "CommandLine::Add: place the option before one already added");
+  }
+  options_.insert(at, std::move(option));
+}
+
+void CommandLine::AddAlias(std::string alias, std::string flag) { aliases_.emplace_back(std::move(alias), std::move(flag)); }
+
+void CommandLine::AddCheck(std::function<std::string()> check) { checks_.push_back(std::move(check)); }
+
+std::string CommandLine::Parse(const std::vector<std::string>& args) const {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        r.error = a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    // A flag's whole number, at least `least`; `what` names it in the message.
-    auto whole = [&](long& out, long least, const char* what) {
-      std::string v;
-      if (!value(v)) return false;
-      if (!ParseInt(v, out) || out < least) {
-        r.error = a + " takes " + what + ", got '" + v + "'";
-        return false;
-      }
-      return true;
-    };
-    std::string v;
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--frames") {
-      if (!whole(o.frames, 0, "a whole number of frames")) return r;
-    } else if (a == "--size") {
-      if (!value(v)) return r;
-      if (!ParseSize(v, o.width, o.height)) {
-        r.error = "--size takes WIDTHxHEIGHT in pixels (16 to 16384), got '" + v + "'";
-        return r;
-      }
-      o.sizeGiven = true;
-    } else if (a == "--script") {
-      if (!value(o.scriptPath)) return r;
-    } else if (a == "--screenshot") {
-      if (!value(o.screenshotPath)) return r;
-    } else if (a == "--data-dir") {
-      if (!value(o.dataDir)) return r;
-      if (o.dataDir.empty()) {
-        r.error = "--data-dir takes a folder name, got an empty one (leave the flag out for the default folder)";
-        return r;
-      }
-    } else if (a == "--content") {
-      if (!value(o.contentDir)) return r;
-    } else if (a == "--bot") {
-      o.bot = true;
-    } else if (a == "--levels") {
-      if (!whole(o.levels, 1, "a whole number of levels (1 or more)")) return r;
-    } else if (a == "--player") {
-      if (!value(o.player)) return r;
-      if (o.player != "casual" && o.player != "good") {
-        r.error = "--player takes 'casual' or 'good', got '" + o.player + "'";
-        return r;
-      }
-    } else if (a == "--seed") {
-      if (!whole(o.seed, 0, "a whole number (0 or more)")) return r;
-    } else if (a == "--attempts") {
-      if (!whole(o.attempts, 1, "a whole number of tries (1 or more)")) return r;
-    } else if (a == "--record") {
-      if (!value(o.recordPath)) return r;
-    } else if (a == "--ads-fill") {
-      if (!value(v)) return r;
-      if (!ParseFloat(v, o.adsFillRate) || o.adsFillRate < 0 || o.adsFillRate > 1) {
-        r.error = "--ads-fill takes a share from 0 to 1, got '" + v + "'";
-        return r;
-      }
-      o.adsFillGiven = true;
-    } else if (a == "--ads-delay") {
-      if (!value(v)) return r;
-      if (!ParseFloat(v, o.adsLoadDelay) || o.adsLoadDelay < 0) {
-        r.error = "--ads-delay takes seconds (0 or more), got '" + v + "'";
-        return r;
-      }
-    } else if (a == "--ads-force") {
-      if (!value(o.adsForce)) return r;
-      if (o.adsForce != "loaded" && o.adsForce != "failed") {
-        r.error = "--ads-force takes 'loaded' or 'failed', got '" + o.adsForce + "'";
-        return r;
-      }
-    } else {
-      r.error = "unknown option '" + a + "'";
-      return r;
+    std::string_view flag = a;
+    for (const auto& [alias, spelt] : aliases_)
+      if (a == alias) flag = spelt;
+    auto option = std::find_if(options_.begin(), options_.end(), [&](const CommandLineOption& o) { return o.flag == flag; });
+    if (option == options_.end()) return "unknown option '" + a + "'";
+    std::string value;
+    if (!option->valueName.empty()) {
+      if (i + 1 >= args.size()) return a + " needs a value";
+      value = args[++i];
     }
+    if (std::string error = option->read(value); !error.empty()) return error;
   }
-  if (!o.player.empty() && !o.bot) r.error = "--player plays as the bot: give --bot too";
-  if (!o.scriptPath.empty() && !o.headless && o.screenshotPath.empty())
-    r.error = "--script drives a headless run, or a windowed one that takes a --screenshot";
-  return r;
+  for (const auto& check : checks_)
+    if (std::string error = check(); !error.empty()) return error;
+  return "";
+}
+
+std::string CommandLine::HelpText() const {
+  std::string text = usage_;
+  for (const CommandLineOption& o : options_) {
+    std::string left = "  " + o.flag + (o.valueName.empty() ? "" : " " + o.valueName);
+    left.resize(std::max(kHelpColumn, left.size() + 1), ' ');
+    std::string help;
+    for (char c : o.help) help += c == '\n' ? "\n" + std::string(kHelpColumn, ' ') : std::string(1, c);
+    text += left + help + "\n";
+  }
+  return text;
+}
+
+CommandLineOption SwitchOption(std::string flag, std::string help, bool& out) {
+  return {std::move(flag), "", std::move(help), [&out](const std::string&) {
+            out = true;
+            return std::string();
+          }};
+}
+
+CommandLineOption TextOption(std::string flag, std::string valueName, std::string help, std::string& out) {
+  return {std::move(flag), std::move(valueName), std::move(help), [&out](const std::string& v) {
+            out = v;
+            return std::string();
+          }};
+}
+
+CommandLineOption WholeOption(std::string flag, std::string valueName, std::string help, long& out, long least,
+                              std::string what) {
+  return {flag, std::move(valueName), std::move(help), [&out, least, flag, what](const std::string& v) {
+            if (!ParseInt(v, out) || out < least) return flag + " takes " + what + ", got '" + v + "'";
+            return std::string();
+          }};
+}
+
+void AddEngineOptions(CommandLine& c, RunOptions& o) {
+  c.Add(SwitchOption("--help", "print this help and exit", o.help));
+  c.AddAlias("-h", "--help");
+  c.Add(SwitchOption("--version", "print the version and exit", o.version));
+  c.Add(SwitchOption("--headless", "run without a window or sound, as fast as possible", o.headless));
+  c.Add(WholeOption("--frames", "N", "stop after N frames (headless default: 600 without a script)", o.frames, 0,
+                    "a whole number of frames"));
+  c.Add(TextOption("--script", "FILE", "drive the run with an input script (headless, or with --screenshot)",
+                   o.scriptPath));
+  c.Add({"--size", "WxH",
+         "window size in pixels (default: the largest 9:16 window that fits\n"
+         "the screen, or the last run's; headless and screenshots 720x1280)",
+         [&o](const std::string& v) {
+           if (!ParseSize(v, o.width, o.height))
+             return "--size takes WIDTHxHEIGHT in pixels (16 to 16384), got '" + v + "'";
+           o.sizeGiven = true;
+           return std::string();
+         }});
+  c.Add(TextOption("--screenshot", "FILE", "render the frames, write the last one as PNG, and exit", o.screenshotPath));
+  c.Add({"--data-dir", "DIR", "keep progress and settings in DIR", [&o](const std::string& v) {
+           o.dataDir = v;
+           if (v.empty())
+             return std::string(
+                 "--data-dir takes a folder name, got an empty one (leave the flag out for the default folder)");
+           return std::string();
+         }});
+  c.Add(TextOption("--record", "FILE", "write the player's input as an input script", o.recordPath));
+  c.AddCheck([&o] {
+    if (!o.scriptPath.empty() && !o.headless && o.screenshotPath.empty())
+      return std::string("--script drives a headless run, or a windowed one that takes a --screenshot");
+    return std::string();
+  });
 }
 
 }  // namespace bv

@@ -32,10 +32,10 @@ void ScriptPlayer::Feed(Input& input) {
   pending_.clear();
   for (const Pending& p : now) {
     switch (p.kind) {
-      case Pending::Down: input.PointerDownAt({p.x, p.y}); break;
-      case Pending::Move: input.PointerMoveTo({p.x, p.y}); break;
-      case Pending::Up: input.PointerUpAt({p.x, p.y}); break;
-      case Pending::KeyPress: input.KeyDown(p.key); break;
+      case Pending::Kind::Down: input.PointerDownAt({p.x, p.y}); break;
+      case Pending::Kind::Move: input.PointerMoveTo({p.x, p.y}); break;
+      case Pending::Kind::Up: input.PointerUpAt({p.x, p.y}); break;
+      case Pending::Kind::KeyPress: input.KeyDown(p.key); break;
     }
   }
 }

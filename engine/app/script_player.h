@@ -21,15 +21,15 @@ class ScriptPlayer final : public InputFeeder, public ScriptFrame {
   const std::string& Error() const { return error_; }
 
   void Feed(Input& input) override;
-  void Down(float x, float y) override { pending_.push_back({Pending::Down, x, y, {}}); }
-  void Move(float x, float y) override { pending_.push_back({Pending::Move, x, y, {}}); }
-  void Up(float x, float y) override { pending_.push_back({Pending::Up, x, y, {}}); }
-  void KeyDown(Key key) override { pending_.push_back({Pending::KeyPress, 0, 0, key}); }
-  void UpNextFrame(float x, float y) override { next_.push_back({Pending::Up, x, y, {}}); }
+  void Down(float x, float y) override { pending_.push_back({Pending::Kind::Down, x, y, {}}); }
+  void Move(float x, float y) override { pending_.push_back({Pending::Kind::Move, x, y, {}}); }
+  void Up(float x, float y) override { pending_.push_back({Pending::Kind::Up, x, y, {}}); }
+  void KeyDown(Key key) override { pending_.push_back({Pending::Kind::KeyPress, 0, 0, key}); }
+  void UpNextFrame(float x, float y) override { next_.push_back({Pending::Kind::Up, x, y, {}}); }
 
  private:
   struct Pending {
-    enum Kind { Down, Move, Up, KeyPress } kind;
+    enum class Kind { Down, Move, Up, KeyPress } kind;  // scoped: the feeder's Down, Move and Up are methods
     float x, y;
     Key key;
   };

@@ -1,21 +1,21 @@
 #pragma once
 // The advertising service of a build with no network: loads end after a delay of game time
 // with loaded or failed as the settings say, and a shown advert is a full-screen overlay
-// of interface objects on a canvas above everything else:
-//   - an interstitial: a card and a close button ("AdvertCloseButton");
-//   - a rewarded video: a countdown ("AdvertCountdown") and a bar; at its end the reward
-//     is granted (onRewarded) and the video closes (onClosed); the close button ends it
-//     early with onClosed alone.
-// The overlay swallows every press, so the game behind it cannot be played meanwhile.
+// above everything else, drawn by the layer above through an AdvertScreen:
+//   - an interstitial stays until its close is asked for;
+//   - a rewarded video counts down; at its end the reward is granted (onRewarded) and the
+//     video closes (onClosed); a close asked for earlier ends it with onClosed alone.
+// The overlay must swallow every press, so the game behind it cannot be played meanwhile.
 //
 // Ticking: the service puts a small object of its own in the scene ("LocalAdsService",
 // kept across scene loads) whose frame step advances loads and countdowns, so every
 // notification is raised inside a frame's behaviour updates, never inside the call that
-// asked for it. Overlays are kept across scene loads too: the advert belongs to the
+// asked for it. Overlays must be kept across scene loads too: the advert belongs to the
 // service, not to the scene that showed it.
 //
 // The scene must outlive the service.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,13 +26,31 @@
 
 namespace bv {
 
-class Button;
 class GameObject;
 class Scene;
-class Text;
-class UiRect;
 
 enum class AdsForce { None, Loaded, Failed };
+enum class AdvertKind { Interstitial, RewardedVideo };
+
+// One advert on screen, as the layer above draws it. Destroying it takes it off the screen.
+class AdvertView {
+ public:
+  virtual ~AdvertView() = default;
+  // A rewarded video's progress, when it opens and at every step of the service after:
+  // the seconds still to watch (unrounded, never below 0) and the share watched, 0..1.
+  virtual void ShowProgress(double secondsLeft, double shareWatched) = 0;
+};
+
+// Where the local service's adverts are drawn. How an advert looks is the game's business;
+// when it opens, counts down and closes is the service's.
+class AdvertScreen {
+ public:
+  virtual ~AdvertScreen() = default;
+  // Puts an advert on screen, over every canvas ordered below `sortOrder` and kept across
+  // scene loads. `requestClose` is the player's close (the service closes it in its next
+  // step); it must not be called once the view is destroyed.
+  virtual std::unique_ptr<AdvertView> Open(AdvertKind kind, int sortOrder, std::function<void()> requestClose) = 0;
+};
 
 struct LocalAdsSettings {
   float fillRate = 1.0f;        // share of loads that end loaded, 0..1
@@ -46,7 +64,8 @@ struct LocalAdsSettings {
 
 class LocalAdsService final : public AdsService {
  public:
-  LocalAdsService(Scene& scene, LocalAdsSettings settings = {});
+  // `screen` draws the adverts and must not be null.
+  LocalAdsService(Scene& scene, LocalAdsSettings settings, std::unique_ptr<AdvertScreen> screen);
   ~LocalAdsService() override;
   LocalAdsService(const LocalAdsService&) = delete;
   LocalAdsService& operator=(const LocalAdsService&) = delete;
@@ -59,7 +78,7 @@ class LocalAdsService final : public AdsService {
 
   const LocalAdsSettings& Settings() const { return settings_; }
 
-  enum class OverlayKind { Interstitial, RewardedVideo };
+  using OverlayKind = AdvertKind;
   // Adverts on screen, the newest (topmost) last.
   std::vector<OverlayKind> OnScreen() const;
   bool AdvertOnScreen() const override { return !overlays_.empty(); }
@@ -77,10 +96,7 @@ class LocalAdsService final : public AdsService {
     uint64_t id;
     OverlayKind kind;
     uint64_t shownFrame;
-    ObjectRef<GameObject> root;
-    ObjectRef<Text> countdown;
-    ObjectRef<UiRect> bar;
-    ObjectRef<Button> close;
+    std::unique_ptr<AdvertView> view;
     bool closeRequested = false;
   };
 
@@ -90,7 +106,6 @@ class LocalAdsService final : public AdsService {
   void Complete(const PendingLoad& load);
   bool DrawFill();
   void Open(OverlayKind kind);
-  void BuildOverlay(Overlay& o);
   void UpdateCountdown(Overlay& o);
   // Removes the overlay; a video raises its end notification(s) afterwards.
   enum class End { Closed, Rewarded, Left };
@@ -98,6 +113,7 @@ class LocalAdsService final : public AdsService {
 
   Scene& scene_;
   LocalAdsSettings settings_;
+  std::unique_ptr<AdvertScreen> screen_;
   std::mt19937 rng_;
   std::unique_ptr<Video> video_;
   ObjectRef<GameObject> tickerObject_;

@@ -23,12 +23,17 @@ void Behaviour::StopAllRoutines() { GetScene().Routines().StopOwnedBy(Id()); }
 bool Behaviour::IsRoutineRunning(RoutineHandle handle) const { return GetScene().Routines().IsRunning(handle); }
 
 void Behaviour::Invoke(std::string method, float delaySeconds) {
-  ObjectId self = Id();
-  GetScene().Routines().CallLater(self, delaySeconds, [self, method = std::move(method)] {
-    auto* c = static_cast<Component*>(Object::Find(self));
-    if (c && !c->CallMethod(method))
-      LogEngine("invoke", "'" + c->GetGameObject().Name() + "' has no operation named '" + method +
+  CallLater(delaySeconds, [method = std::move(method)](Behaviour& self) {
+    if (!self.CallMethod(method))
+      LogEngine("invoke", "'" + self.GetGameObject().Name() + "' has no operation named '" + method +
                               "': list it in its CallMethod");
+  });
+}
+
+void Behaviour::CallLater(float delaySeconds, std::function<void(Behaviour&)> call) {
+  ObjectId self = Id();
+  GetScene().Routines().CallLater(self, delaySeconds, [self, call = std::move(call)] {
+    if (auto* b = static_cast<Behaviour*>(Object::Find(self))) call(*b);
   });
 }
 

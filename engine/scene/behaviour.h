@@ -1,7 +1,10 @@
 #pragma once
 // The base of the game's behaviours: a component with routines and delayed calls.
+#include <cassert>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/time.h"
 #include "engine/routine/routine.h"
@@ -22,8 +25,13 @@ class Behaviour : public Component {
   void StopAllRoutines();
   bool IsRoutineRunning(RoutineHandle handle) const;
 
-  // Delayed call by name: CallMethod(method) runs once, `delaySeconds` of game time later
-  // (at the earliest the next frame), unless this behaviour is destroyed first.
+  // Delayed call: `method` of this behaviour runs once, `delaySeconds` of game time later
+  // (at the earliest the next frame), unless this behaviour is destroyed first. The
+  // compiler checks the name; `T` must be this behaviour's class or one of its bases.
+  template <class T>
+  void Invoke(void (T::*method)(), float delaySeconds);
+  // The same by name, through CallMethod: for the calls whose name the game's own rules
+  // give. A name nothing answers is reported when the call is due.
   void Invoke(std::string method, float delaySeconds);
   void CancelInvokes();
 
@@ -35,6 +43,16 @@ class Behaviour : public Component {
  protected:
   Behaviour() = default;
   Behaviour(const Behaviour& o) : Component(o) {}
+
+ private:
+  void CallLater(float delaySeconds, std::function<void(Behaviour&)> call);
 };
+
+template <class T>
+void Behaviour::Invoke(void (T::*method)(), float delaySeconds) {
+  static_assert(std::is_base_of_v<Behaviour, T>, "Invoke calls a behaviour's own method");
+  assert(dynamic_cast<T*>(this) && "Invoke: the method is not one of this behaviour's");
+  CallLater(delaySeconds, [method](Behaviour& self) { (static_cast<T&>(self).*method)(); });
+}
 
 }  // namespace bv

@@ -7,6 +7,7 @@
 #include "engine/platform/recording_device.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/ui_event_system.h"
+#include "game/ads/advert_overlay.h"
 
 namespace bv {
 
@@ -27,7 +28,8 @@ GameApp::GameApp(GameAppOptions options) : prefs_(std::move(options.prefs)), con
   if (!content_.settingsFile.empty()) device_->SetShippedPagesFolder(content_.settingsFile.parent_path());
   scene.SetService<Device>(device_.get());
   scene.SetService<PreferenceStore>(prefs_.get());
-  ads_ = options.adsService ? std::move(options.adsService) : std::make_unique<LocalAdsService>(scene, options.ads);
+  ads_ = options.adsService ? std::move(options.adsService)
+                            : std::make_unique<LocalAdsService>(scene, options.ads, std::make_unique<AdvertOverlays>(scene));
   scene.SetService<AdsService>(ads_.get());
   GameContent content = content_;
   scene.SetSceneList({{"main", [content](Scene& s) { BuildMainScene(s, content); }}});

@@ -109,34 +109,59 @@ TEST(HeadlessRun, ABadScriptStopsTheRunBeforeAnyFrame) {
   EXPECT_EQ(engine2.GetScene().GetTime().frame, 2u);
 }
 
+// The engine's options alone, as a program with no options of its own would have them.
+struct EngineCommandLine {
+  RunOptions options;
+  CommandLine line{"Usage: prog\n"};
+  EngineCommandLine() { AddEngineOptions(line, options); }
+};
+
+std::string EngineParseError(const std::vector<std::string>& args) {
+  EngineCommandLine c;
+  return c.line.Parse(args);
+}
+
 TEST(Options, FlagsAndTheirErrors) {
-  auto ok = ParseOptions({"--headless", "--frames", "30", "--size", "360x640", "--data-dir", "/tmp/x"});
-  EXPECT_TRUE(ok.error.empty());
+  EngineCommandLine ok;
+  EXPECT_EQ(ok.line.Parse({"--headless", "--frames", "30", "--size", "360x640", "--data-dir", "/tmp/x", "-h"}), "");
   EXPECT_TRUE(ok.options.headless);
+  EXPECT_TRUE(ok.options.help) << "-h is --help";
   EXPECT_EQ(ok.options.frames, 30);
   EXPECT_EQ(ok.options.width, 360);
   EXPECT_EQ(ok.options.dataDir, "/tmp/x");
-  EXPECT_NE(ParseOptions({"--frames"}).error.find("needs a value"), std::string::npos);
-  EXPECT_NE(ParseOptions({"--frames", "ten"}).error.find("whole number"), std::string::npos);
-  EXPECT_NE(ParseOptions({"--size", "100"}).error.find("WIDTHxHEIGHT"), std::string::npos);
-  EXPECT_NE(ParseOptions({"--ads-fill", "1.5"}).error.find("0 to 1"), std::string::npos);
-  EXPECT_NE(ParseOptions({"--ads-force", "maybe"}).error.find("'loaded' or 'failed'"), std::string::npos);
-  EXPECT_NE(ParseOptions({"--levels", "0"}).error.find("1 or more"), std::string::npos);
-  auto person = ParseOptions({"--bot", "--player", "good", "--seed", "7", "--attempts", "1"});
-  EXPECT_TRUE(person.error.empty()) << person.error;
-  EXPECT_EQ(person.options.player, "good");
-  EXPECT_EQ(person.options.seed, 7);
-  EXPECT_EQ(person.options.attempts, 1);
-  EXPECT_NE(ParseOptions({"--bot", "--player", "expert"}).error.find("'casual' or 'good'"), std::string::npos);
-  EXPECT_NE(ParseOptions({"--player", "casual"}).error.find("give --bot"), std::string::npos);
-  EXPECT_NE(ParseOptions({"--attempts", "0"}).error.find("1 or more"), std::string::npos);
-  EXPECT_NE(ParseOptions({"--bogus"}).error.find("unknown option"), std::string::npos);
-  EXPECT_NE(ParseOptions({"--script", "s.txt"}).error.find("headless"), std::string::npos);
-  EXPECT_TRUE(ParseOptions({"--script", "s.txt", "--screenshot", "a.png"}).error.empty());
-  for (const char* flag : {"--help", "--version", "--headless", "--frames", "--script", "--size", "--screenshot",
-                           "--data-dir", "--content", "--bot", "--levels", "--player", "--seed", "--attempts", "--record", "--ads-fill", "--ads-delay",
-                           "--ads-force"})
-    EXPECT_NE(HelpText().find(flag), std::string::npos) << flag;
+  EXPECT_NE(EngineParseError({"--frames"}).find("needs a value"), std::string::npos);
+  EXPECT_NE(EngineParseError({"--frames", "ten"}).find("whole number"), std::string::npos);
+  EXPECT_NE(EngineParseError({"--size", "100"}).find("WIDTHxHEIGHT"), std::string::npos);
+  EXPECT_NE(EngineParseError({"--data-dir", ""}).find("empty"), std::string::npos);
+  EXPECT_NE(EngineParseError({"--bot"}).find("unknown option '--bot'"), std::string::npos) << "the game's, not the engine's";
+  EXPECT_NE(EngineParseError({"--script", "s.txt"}).find("headless"), std::string::npos);
+  EXPECT_EQ(EngineParseError({"--script", "s.txt", "--screenshot", "a.png"}), "");
+}
+
+TEST(Options, AProgramPlacesItsOwnOptionsAmongTheEnginesAndHelpListsThemInThatOrder) {
+  EngineCommandLine c;
+  long lives = 0;
+  bool easy = false;
+  c.line.Add(WholeOption("--lives", "N", "start with N lives\nof the three", lives, 1, "a whole number of lives"),
+             "--record");
+  c.line.Add(SwitchOption("--easy", "the easy rules", easy));
+  c.line.AddCheck([&] { return easy && lives > 1 ? std::string("--easy plays one life") : std::string(); });
+  EXPECT_EQ(c.line.Parse({"--lives", "2", "--record", "r.txt"}), "");
+  EXPECT_EQ(lives, 2);
+  EXPECT_EQ(c.options.recordPath, "r.txt");
+  EXPECT_EQ(c.line.Parse({"--lives", "0"}), "--lives takes a whole number of lives, got '0'");
+  EXPECT_EQ(c.line.Parse({"--lives", "2", "--easy"}), "--easy plays one life");
+  EXPECT_EQ(c.line.Parse({"--lives", "2", "--easy", "--script", "s"}).find("--script"), 0u)
+      << "the engine's rules are checked first";
+  const std::string help = c.line.HelpText();
+  EXPECT_EQ(help.find("Usage: prog\n  --help               print this help and exit\n"), 0u) << help;
+  EXPECT_NE(help.find("  --data-dir DIR       keep progress and settings in DIR\n"
+                      "  --lives N            start with N lives\n"
+                      "                       of the three\n"
+                      "  --record FILE        write the player's input as an input script\n"
+                      "  --easy               the easy rules\n"),
+            std::string::npos)
+      << help;
 }
 
 }  // namespace

@@ -191,5 +191,33 @@ TEST_F(RoutineTest, DelayedCallsByNameRunOnceAfterTheirDelay) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "r:Ping"), 0);
 }
 
+// Counts its pings in a journal that outlives it.
+class Pinger : public Cloneable<Pinger, Behaviour> {
+ public:
+  std::vector<uint64_t>* pings = nullptr;
+  void Ping() { pings->push_back(GetTime().frame); }
+};
+
+TEST_F(RoutineTest, TypedDelayedCallsRunOnceAfterTheirDelayUnlessTheOwnerGoesFirst) {
+  std::vector<uint64_t> pings;
+  Pinger& p = scene.CreateObject("pinger").AddComponent<Pinger>();
+  p.pings = &pings;
+  Tick(scene);
+  const uint64_t from = Frame();
+  p.Invoke(&Pinger::Ping, 0.1f);
+  Run(20);
+  EXPECT_EQ(pings, (std::vector<uint64_t>{from + 6})) << "six ticks of 1/60 s, once";
+
+  pings.clear();
+  p.Invoke(&Pinger::Ping, 0.05f);
+  p.CancelInvokes();
+  Pinger& gone = scene.CreateObject("gone").AddComponent<Pinger>();
+  gone.pings = &pings;
+  gone.Invoke(&Pinger::Ping, 0.05f);
+  scene.Destroy(&gone.GetGameObject());
+  Run(10);
+  EXPECT_TRUE(pings.empty());
+}
+
 }  // namespace
 }  // namespace bv

@@ -1,5 +1,6 @@
-// The local advertising service: when loads end and how, the advert overlay, the video's
-// countdown, reward and close, and leaving the game from a video.
+// The local advertising service with the game's stand-in adverts: when loads end and how,
+// the advert overlay, the video's countdown, reward and close, and leaving the game from a
+// video.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "../ui/ui_fixture.h"
+#include "../engine/ui/ui_fixture.h"
 #include "engine/core/log.h"
 #include "engine/platform/local_ads_service.h"
 #include "engine/ui/text.h"
+#include "game/ads/advert_overlay.h"
 
 namespace bv {
 namespace {
@@ -29,7 +31,7 @@ class LocalAds : public test::UiTest {
 
   // The service listens from the first frame on; frames are counted from 1.
   std::unique_ptr<LocalAdsService> Make(LocalAdsSettings s) {
-    auto service = std::make_unique<LocalAdsService>(scene, s);
+    auto service = std::make_unique<LocalAdsService>(scene, s, std::make_unique<AdvertOverlays>(scene));
     RewardedVideoAd& v = service->SharedRewardedVideo();
     auto note = [this](std::string what) { heard.push_back(std::to_string(scene.GetTime().frame) + ":" + what); };
     v.onLoaded.AddListener([note](RewardedVideoAd&) { note("loaded"); });
