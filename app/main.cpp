@@ -26,7 +26,7 @@
 namespace {
 
 // Where the game finds its content and its store.
-bv::GameAppOptions GameOptions(const bv::RunOptions& o, const std::filesystem::path& assets, const bv::Desktop* desktop,
+bv::GameAppOptions AppOptionsOf(const bv::GameOptions& o, const std::filesystem::path& assets, const bv::Desktop* desktop,
                                const std::filesystem::path& dataDir) {
   bv::GameAppOptions options;
   options.desktop = desktop;
@@ -41,7 +41,7 @@ bv::GameAppOptions GameOptions(const bv::RunOptions& o, const std::filesystem::p
 
 // How the local advert stand-in behaves; the desktop's settings file can set the fill rate
 // that the command line did not.
-bv::LocalAdsSettings AdvertOptions(const bv::RunOptions& o, const bv::SettingsFile& settings) {
+bv::LocalAdsSettings AdvertOptions(const bv::GameOptions& o, const bv::SettingsFile& settings) {
   bv::LocalAdsSettings ads;
   ads.fillRate = o.adsFillRate;
   if (const auto fill = settings.GetFloat("ads-fill"); !o.adsFillGiven && fill && *fill >= 0 && *fill <= 1)
@@ -51,7 +51,7 @@ bv::LocalAdsSettings AdvertOptions(const bv::RunOptions& o, const bv::SettingsFi
   return ads;
 }
 
-bv::BotOptions BotOptionsOf(const bv::RunOptions& o) {
+bv::BotOptions BotOptionsOf(const bv::GameOptions& o) {
   bv::BotOptions botOptions;
   botOptions.levels = o.levels;
   botOptions.attemptsPerLevel = static_cast<int>(o.attempts);
@@ -61,7 +61,7 @@ bv::BotOptions BotOptionsOf(const bv::RunOptions& o) {
   return botOptions;
 }
 
-int RunWithoutWindow(bv::GameApp& game, const bv::RunOptions& o, const bv::BotOptions& botOptions) {
+int RunWithoutWindow(bv::GameApp& game, const bv::GameOptions& o, const bv::BotOptions& botOptions) {
   if (o.bot) return bv::RunBotHeadless(game.GetEngine(), botOptions, o.width, o.height);
   bv::HeadlessOptions h;
   h.frames = o.frames;
@@ -81,7 +81,7 @@ std::string WindowIcon(const std::filesystem::path& assets) {
 
 // A window to play in fits the screen, or opens where the last one closed, and keeps where
 // it was left; screenshots and timed runs keep their exact size.
-void PlaceWindow(bv::WindowOptions& w, const bv::RunOptions& o, const bv::Desktop& desktop, bv::SettingsFile& settings) {
+void PlaceWindow(bv::WindowOptions& w, const bv::GameOptions& o, const bv::Desktop& desktop, bv::SettingsFile& settings) {
   if (w.frames != 0) return;
   const std::optional<bv::ScreenArea> asked =
       o.sizeGiven ? std::optional<bv::ScreenArea>(bv::ScreenArea{0, 0, o.width, o.height}) : std::nullopt;
@@ -104,7 +104,7 @@ struct WindowInput {
 };
 
 // 0, or the exit status of a script that cannot be read or a recording that cannot be written.
-int OpenWindowInput(WindowInput& in, bv::GameApp& game, const bv::RunOptions& o, const bv::BotOptions& botOptions) {
+int OpenWindowInput(WindowInput& in, bv::GameApp& game, const bv::GameOptions& o, const bv::BotOptions& botOptions) {
   // A script can drive the window too, to look at a scripted moment of the game.
   if (!o.scriptPath.empty()) {
     bv::ScriptParseResult script = bv::LoadScript(o.scriptPath, bv::ScriptVerbs(in.hooks));
@@ -119,7 +119,7 @@ int OpenWindowInput(WindowInput& in, bv::GameApp& game, const bv::RunOptions& o,
   return 0;
 }
 
-int RunInWindow(bv::GameApp& game, const bv::RunOptions& o, const bv::BotOptions& botOptions,
+int RunInWindow(bv::GameApp& game, const bv::GameOptions& o, const bv::BotOptions& botOptions,
                 const std::filesystem::path& assets, const bv::Desktop& desktop, bv::SettingsFile& settings) {
   WindowInput in;
   if (int rc = OpenWindowInput(in, game, o, botOptions)) return rc;
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     }
   }
   const std::filesystem::path dataDir = o.dataDir.empty() ? bv::DefaultDataFolder() : std::filesystem::path(o.dataDir);
-  bv::GameAppOptions options = GameOptions(o, assets, desktop, dataDir);
+  bv::GameAppOptions options = AppOptionsOf(o, assets, desktop, dataDir);
   // The desktop's own settings (window place, adverts) live apart from the progress store.
   bv::SettingsFile settings = bv::SettingsFile::Load(dataDir / "settings.conf");
   options.ads = AdvertOptions(o, settings);
