@@ -7,7 +7,6 @@
 #include "engine/scene/scene.h"
 #include "game/brick/hit_pulse.h"
 #include "game/generation/bricks_spawner.h"
-#include "game/level/game_controller.h"
 
 namespace bv {
 
@@ -54,14 +53,10 @@ void Brick::Hit(Ball*) {
   // A brick already on its way out takes no further hit this frame: counting it again
   // would burst it twice and could clear the level twice.
   if (GetGameObject().IsDestroyRequested()) return;
-  GameController* controller = GameController::Find(GetScene());
   Properties.Damage -= 1;
-  if (controller) controller->isBallHitSomeBricks = true;
+  onHit.Invoke(*this);
   if (Properties.Damage <= 0) {
-    if (controller) {
-      controller->RemainingBricks.Remove(this);
-      controller->SpawnBrickDestroyFX(this);
-    }
+    onBurst.Invoke(*this);
     if (BricksSpawner* spawner = Spawner.Get()) spawner->PlayBrickDestroySound();
     GetScene().Destroy(&GetGameObject());
   } else if (auto* pulse = pulse_.Get(*this)) {
@@ -155,8 +150,7 @@ Routine Brick::CheckPosR(float minZPos) {
   const Vector3 movedWorld = t.Parent() ? t.Parent()->TransformPoint(MovedPosition) : MovedPosition;
   const bool movedTest = movedWorld.z + halfDepth < minZPos;
   CheckCollideWithUnbreakable();
-  if (mainTest || movedTest)
-    if (GameController* controller = GameController::Find(GetScene())) controller->GameOver();
+  if (mainTest || movedTest) onCrossedEndLine.Invoke(*this);
 }
 
 // --- Links to unbreakable bricks ------------------------------------------------------

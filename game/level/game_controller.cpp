@@ -66,24 +66,8 @@ void GameController::Start() {
     const auto levels = static_cast<int32_t>(Stages[static_cast<size_t>(CurrentStage)].Levels.size());
     CurrentLevel = std::clamp(CurrentLevel, 0, std::max(0, levels - 1));
   }
+  if (BricksSpawner* spawner = _BrickSpawner.Get()) ListenToSpawner(*spawner);
   Restart();
-}
-
-const GameController::FieldBounds& GameController::Field() {
-  const uint64_t frame = GetTime().frame;
-  if (fieldFrame_ != frame) {
-    fieldFrame_ = frame;
-    auto read = [](const ObjectRef<GameObject>& ref, bool& has, float& at, bool alongX) {
-      GameObject* g = ref.Get();
-      has = g != nullptr;
-      if (g) at = alongX ? g->GetTransform().Position().x : g->GetTransform().Position().z;
-    };
-    read(LeftBorder, field_.hasLeft, field_.left, true);
-    read(RightBorder, field_.hasRight, field_.right, true);
-    read(TopBorder, field_.hasTop, field_.top, false);
-    read(BottomBorder, field_.hasBottom, field_.bottom, false);
-  }
-  return field_;
 }
 
 void GameController::Update() {
@@ -112,7 +96,7 @@ void GameController::Update() {
     // menu panel), with nothing on screen to resume from.
     if (GameObject* o = OptionsMenu.Get()) o->SetActive(true);
     if (GameObject* m = InGameMenu.Get()) m->SetActive(false);
-    Paused = true;
+    SetPaused(true);
   }
 
   if (input.PointerWentDown()) {
@@ -176,7 +160,7 @@ void GameController::Restart() {
   LevelEnded = false;
   if (EndPanel* panel = GameEndMenu ? GameEndMenu->GetComponent<EndPanel>() : nullptr) panel->Forget();
   ResetSettings(true);
-  Paused = false;
+  SetPaused(false);
   isPlayerReady = false;
   PlayerCanClick = false;
   brickDestroyed = false;
@@ -185,6 +169,7 @@ void GameController::Restart() {
   GameStage& stage = Stages[static_cast<size_t>(CurrentStage)];
   BallStartCount = stage.BallCountAdd + 50;
   BricksSpawner* spawner = _BrickSpawner.Get();
+  if (spawner) spawner->CurrentStage = &stage;
   if (spawner && !stage.Levels.empty()) spawner->CurrentLevel = &stage.Levels[static_cast<size_t>(CurrentLevel)];
   const std::string levelText = "Level " + std::to_string(CurrentLevel + 1);
   SetText(GameEndMenuLevelText, levelText);
@@ -230,10 +215,67 @@ Ball* GameController::MakeBall() {
   GameObject& g = GetScene().Instantiate(*tmpl, spawner->GetTransform().Position(), Quaternion::Identity(),
                                          &spawner->GetTransform());
   Ball* ball = g.GetComponent<Ball>();
-  if (ball) ball->Controller = this;
+  if (ball) {
+    PlayConditions& c = *conditions_;
+    c.BallMasterSpeed = BallMasterSpeed;
+    c.Launcher = BallSpawner;
+    c.LeftBorder = LeftBorder;
+    c.RightBorder = RightBorder;
+    c.TopBorder = TopBorder;
+    c.BottomBorder = BottomBorder;
+    ball->Conditions = conditions_;
+    ListenToBall(*ball);
+  }
   g.GetTransform().SetLocalScale({BallSize, BallSize, BallSize});
   RemainingBalls.Add(ObjectRef<Ball>(ball));
   return ball;
+}
+
+void GameController::SetPaused(bool paused) {
+  Paused = paused;
+  conditions_->Paused = paused;
+}
+
+void GameController::ListenToSpawner(BricksSpawner& spawner) {
+  spawner.Conditions = conditions_;
+  spawner.onGridCleared.Bind(this, [](GameController& gc) {
+    gc.RemainingSpecialBricks.Clear();
+    gc.RemainingBricks.Clear();
+  });
+  spawner.onBrickBuilt.Bind(this, [](GameController& gc, Brick& b) {
+    gc.ListenToBrick(b);
+    if (b.Properties.BrickType == BrickType::Unbreakable) {
+      gc.RemainingSpecialBricks.Add(ObjectRef<Brick>(&b));
+      return;
+    }
+    gc.RemainingBricks.Add(ObjectRef<Brick>(&b));
+    gc.ChangeBallSize(b.GetTransform().LocalScale().Magnitude() / 2.0f);
+  });
+  // The list was filled in the order of making, top row first; play walks it bottom row first.
+  spawner.onBuilding.Bind(this, [](GameController& gc, bool building) {
+    if (!building) gc.RemainingBricks.Reverse();
+    gc.WaitForBricks = building;
+  });
+}
+
+void GameController::ListenToBrick(Brick& brick) {
+  brick.onHit.Bind(this, [](GameController& gc, Brick&) { gc.isBallHitSomeBricks = true; });
+  brick.onBurst.Bind(this, [](GameController& gc, Brick& b) {
+    gc.RemainingBricks.Remove(ObjectRef<Brick>(&b));
+    gc.SpawnBrickDestroyFX(&b);
+  });
+  brick.onCrossedEndLine.Bind(this, [](GameController& gc, Brick&) { gc.GameOver(); });
+}
+
+void GameController::ListenToBall(Ball& ball) {
+  // The first ball home stays in sight at the launcher; the later ones are hidden there.
+  ball.onArrived.Bind(this, [](GameController& gc, Ball& b, bool moveBrickDown) {
+    if (gc.ArrivedBallCount > 0) b.Hide();
+    gc.SomeBallArrived(moveBrickDown);
+  });
+  ball.onBrickHit.Bind(this, [](GameController& gc, Brick& b) {
+    if (b.Properties.BrickType == BrickType::Normal) gc.PlayPopSound();
+  });
 }
 
 void GameController::ResetSettings() {

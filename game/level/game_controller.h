@@ -12,6 +12,7 @@
 
 #include "engine/core/versioned_list.h"
 #include "engine/scene/behaviour.h"
+#include "game/brick/play_conditions.h"
 #include "game/progress/game_stage.h"
 
 namespace bv {
@@ -34,6 +35,7 @@ class GameController : public Cloneable<GameController, Behaviour> {
   std::shared_ptr<AudioClip> GameWinSound;
   std::shared_ptr<AudioClip> GameOverSound;
   ObjectRef<AudioSource> GameEndSource;
+  // Set and cleared through Pause and Resume, which hand it down to the balls and the builder.
   bool Paused = false;
   bool WaitForBalls = false;
   bool WaitForBricks = false;
@@ -93,18 +95,6 @@ class GameController : public Cloneable<GameController, Behaviour> {
   // The controller of a scene: the one on the main camera's object, else any.
   static GameController* Find(Scene& scene);
 
-  // Where the four borders stand, read once a frame for every ball that asks. A missing
-  // border bounds nothing.
-  struct FieldBounds {
-    bool hasLeft = false, hasRight = false, hasTop = false, hasBottom = false;
-    float left = 0, right = 0, top = 0, bottom = 0;  // x of the sides, z of the ends
-    bool Outside(Vector3 p) const {
-      return (hasRight && p.x > right) || (hasLeft && p.x < left) || (hasTop && p.z > top) ||
-             (hasBottom && p.z < bottom);
-    }
-  };
-  const FieldBounds& Field();
-
   // Level controller.
   void Start() override;
   void Update() override;
@@ -114,8 +104,8 @@ class GameController : public Cloneable<GameController, Behaviour> {
   void ResetSettings(bool ClearRemainingBricks);
   void PlayLevel(int StageIdx, int LevelIdx, bool RemoveBricks);
   void NextLevel();
-  void Pause() { Paused = true; }
-  void Resume() { Paused = false; }
+  void Pause() { SetPaused(true); }
+  void Resume() { SetPaused(false); }
   void EndAnim() { PlayerCanClick = true; }
   void SetCameraReady() { CameraReady = true; }
   void SetCameraNotReady() { CameraReady = false; }
@@ -146,6 +136,11 @@ class GameController : public Cloneable<GameController, Behaviour> {
 
  private:
   Ball* MakeBall();
+  void SetPaused(bool paused);
+  // What the level hears from the builder, its bricks and its balls, bound as each is made.
+  void ListenToSpawner(BricksSpawner& spawner);
+  void ListenToBrick(Brick& brick);
+  void ListenToBall(Ball& ball);
   void ShowPanels(const std::vector<ObjectRef<GameObject>>& panels, bool show);
   void SetText(const ObjectRef<Text>& text, const std::string& value);
   void BurstAt(Brick& b);
@@ -161,8 +156,8 @@ class GameController : public Cloneable<GameController, Behaviour> {
 
   // What the H key erased, kept while its notice offers the Undo.
   std::shared_ptr<struct ErasedStore> erased_;
-  FieldBounds field_;
-  uint64_t fieldFrame_ = ~uint64_t{0};  // the frame field_ was read on
+  // Handed down to every ball and to the builder; kept current here.
+  std::shared_ptr<PlayConditions> conditions_ = std::make_shared<PlayConditions>();
 };
 
 }  // namespace bv
