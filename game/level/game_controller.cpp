@@ -10,13 +10,12 @@
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/camera.h"
-#include "engine/render/line_renderer.h"
 #include "engine/scene/scene.h"
-#include "engine/ui/text.h"
 #include "game/ball/ball.h"
 #include "game/brick/brick.h"
 #include "game/generation/bricks_spawner.h"
 #include "game/level/end_panel.h"
+#include "game/level/level_presenter.h"
 #include "game/progress/game_manager.h"
 #include "game/ui/menu.h"
 #include "game/ui/notice.h"
@@ -44,15 +43,6 @@ bool GameController::CallMethod(std::string_view m) {
   return true;
 }
 
-void GameController::ShowPanels(const std::vector<ObjectRef<GameObject>>& panels, bool show) {
-  for (const auto& p : panels)
-    if (GameObject* g = p.Get()) g->SetActive(show);
-}
-
-void GameController::SetText(const ObjectRef<Text>& text, const std::string& value) {
-  if (Text* t = text.Get()) t->text = value;
-}
-
 void GameController::Start() {
   if (Game_Manager* manager = Manager()) manager->LoadStageData();
   if (auto* prefs = GetScene().GetService<PreferenceStore>()) {
@@ -67,6 +57,7 @@ void GameController::Start() {
     CurrentLevel = std::clamp(CurrentLevel, 0, std::max(0, levels - 1));
   }
   if (BricksSpawner* spawner = _BrickSpawner.Get()) ListenToSpawner(*spawner);
+  LevelPresenter::Listen(*this);
   Restart();
 }
 
@@ -101,7 +92,7 @@ void GameController::Update() {
 
   if (input.PointerWentDown()) {
     if (isPlayerReady) {
-      if (!Paused && !WaitForBalls && !WaitForBricks && !isPointerOverUI()) isControlling = true;
+      if (CanAim() && !isPointerOverUI()) isControlling = true;
     } else if (!isPointerOverUI() && PlayerCanClick) {
       isPlayerReady = true;
       if (BricksSpawner* spawner = _BrickSpawner.Get()) spawner->GenerateBricks();
@@ -110,20 +101,19 @@ void GameController::Update() {
         prefs->SetInt("LatestOpenedLevel", CurrentLevel);
         prefs->SetInt("LatestOpenedStage", CurrentStage);
       }
-      ShowPanels(OnPlayingMenu, true);
-      ShowPanels(BeforePlayingMenu, false);
+      onStarted.Invoke();
     }
   }
 
   // A level that ended while the pointer was held fires nothing (the end also stops the aim).
-  if (input.PointerWentUp() && !Paused && !WaitForBalls && !WaitForBricks && isControlling && isPlayerReady) {
+  if (input.PointerWentUp() && CanFire()) {
     CanShootBalls = true;
     WaitForBalls = true;
     isControlling = false;
     TakeAllBallClicked = false;
     ArrivedBallCount = 0;
     ShootRoutine = StartRoutine(ShootBalls());
-    FoldShootLine();
+    LevelPresenter::FoldShootLine(*this);
   }
 
   if (isControlling) Control();
@@ -147,13 +137,6 @@ void GameController::UndoStoreErase() {
   if (Notice* notice = StoreErasedNotice.Get()) notice->GetGameObject().SetActive(false);
 }
 
-void GameController::FoldShootLine() {
-  if (LineRenderer* line = ShootLineRenderer.Get(); line && line->PositionCount() >= 3) {
-    line->SetPosition(1, line->GetPosition(0));
-    line->SetPosition(2, line->GetPosition(0));
-  }
-}
-
 void GameController::Restart() {
   // Every attempt at a level starts from the same physics, whatever was played before it.
   if (auto* physics = GetScene().GetService<PhysicsWorld>()) physics->StartAfresh();
@@ -171,17 +154,8 @@ void GameController::Restart() {
   BricksSpawner* spawner = _BrickSpawner.Get();
   if (spawner) spawner->CurrentStage = &stage;
   if (spawner && !stage.Levels.empty()) spawner->CurrentLevel = &stage.Levels[static_cast<size_t>(CurrentLevel)];
-  const std::string levelText = "Level " + std::to_string(CurrentLevel + 1);
-  SetText(GameEndMenuLevelText, levelText);
-  SetText(InGameMenuLevelText, levelText);
-  SetText(BeforePlayingLevelText, levelText);
-  SetText(GameEndMenuStageText, stage.StageName);
-  SetText(BeforePlayingStageText, stage.StageName);
-  if (GameObject* m = InGameMenu.Get()) m->SetActive(true);
-  if (GameObject* m = GameEndMenu.Get()) m->SetActive(false);
   if (spawner) spawner->StopGenerate();
-  ShowPanels(OnPlayingMenu, false);
-  ShowPanels(BeforePlayingMenu, true);
+  onPrepared.Invoke();
   if (CameraReady) {
     PlayerCanClick = true;
   } else if (auto* animator = GetComponent<Animator>()) {
