@@ -11,7 +11,7 @@
 namespace bv {
 
 class Ball;
-class BricksSpawner;
+class BrickGrid;
 class HitPulse;
 class TextLabel;
 
@@ -21,7 +21,8 @@ class Brick : public Cloneable<Brick, Behaviour> {
   bool canMove = true;
   bool ConnectedWithUnbreakable = false;
   Vector2Int BrickPosition;
-  ObjectRef<BricksSpawner> Spawner;
+  // The grid builder that made the brick (left unset on unbreakable bricks).
+  ObjectRef<BrickGrid> Spawner;
 
   // A ball's hit counted on a breakable brick.
   Event<Brick&> onHit;

@@ -221,6 +221,10 @@ Brick* BricksSpawner::GetBrickByPosition(Vector2Int p) const {
   return i < BricksPosition.size() ? BricksPosition[i].Get() : nullptr;
 }
 
+bool BricksSpawner::LinksToUnbreakable() const {
+  return CurrentStage && CurrentStage->GenerateType == GameStageGeneratorType::DamageByPixel;
+}
+
 Brick* BricksSpawner::HeldBrickAt(Vector2Int cell) const {
   for (const ObjectRef<Brick>& ref : BricksPosition)
     if (Brick* b = ref.Get(); b && b->ConnectedWithUnbreakable && b->BrickPosition == cell) return b;

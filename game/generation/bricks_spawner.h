@@ -10,7 +10,7 @@
 #include "engine/core/color.h"
 #include "engine/core/event.h"
 #include "engine/core/vector2int.h"
-#include "engine/scene/behaviour.h"
+#include "game/brick/brick_grid.h"
 #include "game/progress/game_stage.h"
 
 namespace bv {
@@ -18,7 +18,7 @@ namespace bv {
 class Brick;
 struct PlayConditions;
 
-class BricksSpawner : public Cloneable<BricksSpawner, Behaviour> {
+class BricksSpawner : public Cloneable<BricksSpawner, BrickGrid> {
  public:
   // Point into the level's catalogue, which is never resized while the scene runs; the level
   // hands both down before it asks for a build.
@@ -55,16 +55,15 @@ class BricksSpawner : public Cloneable<BricksSpawner, Behaviour> {
   // unbreakable bricks at once and starts the routine that makes the others.
   void GenerateBricks();
   void StopGenerate();
-  // The brick built in cell (x, y), clamped to the grid; empty once destroyed.
-  Brick* GetBrickByPosition(Vector2Int position) const;
-  // The brick held by stone (or the stone itself) that stands in `cell` now, wherever it was
-  // built; null when none does.
-  Brick* HeldBrickAt(Vector2Int cell) const;
+  Brick* GetBrickByPosition(Vector2Int position) const override;
+  Brick* HeldBrickAt(Vector2Int cell) const override;
+  float MoveClock() const override { return MoveTick; }
+  bool LinksToUnbreakable() const override;
   void SetObjectColor(GameObject* g, Color c);
   void SetBrickMovement(int xPos, int yPos, Brick& brick);
   float GetBrightnessValue(Color c) const;
   int32_t GetDamageByBrightness(float brightness) const;
-  void PlayBrickDestroySound();
+  void PlayBrickDestroySound() override;
 
   void Update() override;
 
