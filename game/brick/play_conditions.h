@@ -1,8 +1,8 @@
 #pragma once
 // What the level hands down to the balls and the grid builder it makes: whether play is
 // paused, the speed factor of every ball, the launcher and the field's walls. The level owns
-// it, shares it with each thing it makes and keeps it current; what it is handed to only
-// reads it, and never reaches up to the level for it.
+// it and shares it with each thing it makes; what it is handed to only reads it, and never
+// reaches up to the level for it.
 #include <cstdint>
 
 #include "engine/core/object_ref.h"

@@ -127,7 +127,8 @@ class GameController : public Cloneable<GameController, Behaviour>, public Level
 
   // What the H key erased, kept while its notice offers the Undo.
   std::shared_ptr<struct ErasedStore> erased_;
-  // Handed down to every ball and to the builder; kept current here.
+  // Handed down to every ball and to the builder: the pause as it changes; the speed factor,
+  // the launcher and the walls, which are settings, as each ball is made.
   std::shared_ptr<PlayConditions> conditions_ = std::make_shared<PlayConditions>();
 };
 
