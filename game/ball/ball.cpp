@@ -9,7 +9,7 @@
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/scene.h"
 #include "game/brick/brick.h"
-#include "game/level/game_controller.h"
+#include "game/brick/play_conditions.h"
 
 namespace bv {
 
@@ -30,16 +30,21 @@ void Ball::Reflect(const Contact& contact) {
   GetTransform().SetRotation(Quaternion::LookRotation(r, Vector3::Up()));
 }
 
+void Ball::Hide() {
+  if (auto* mesh = mesh_.Get(*this)) mesh->SetEnabled(false);
+  if (auto* trail = trail_.Get(*this)) trail->SetEnabled(false);
+}
+
 void Ball::Update() {
-  GameController* controller = Controller.Get();
-  if (!controller) return;
+  PlayConditions* play = Conditions.get();
+  if (!play) return;
   Rigidbody* body = body_.Get(*this);
   SphereCollider* sphere = sphere_.Get(*this);
   const float dt = DeltaTime();
   Transform& t = GetTransform();
 
   // 1. Motion: held still until shot and while paused; the ramp switches physics on and off.
-  if (!Shooted || controller->Paused) {
+  if (!Shooted || play->Paused) {
     if (body) body->SetVelocity(Vector3::Zero());
     AwakeStartTick = std::clamp(AwakeStartTick - dt, 0.0f, 1.0f);
     if (AwakeStartTick >= 1 - dt) {
@@ -56,7 +61,7 @@ void Ball::Update() {
       if (body) body->WakeUp();
       if (sphere) sphere->SetEnabled(true);
     }
-    if (body) body->SetVelocity(t.Forward().Normalized() * Speed * controller->BallMasterSpeed);
+    if (body) body->SetVelocity(t.Forward().Normalized() * Speed * play->BallMasterSpeed);
   }
 
   // 2. The one-time turn of a ball flying faster than its limit.
@@ -69,30 +74,25 @@ void Ball::Update() {
 
   // 3. Field check against the borders' world positions.
   Vector3 p = t.Position();
-  if (controller->Field().Outside(p)) StopAndReturn();
+  if (play->Field(GetTime().frame).Outside(p)) StopAndReturn();
   if (!MovingToSpawner) return;
 
   // 4. The return glide: a fixed fraction of the way per frame, whatever the frame time.
   if (sphere) sphere->SetEnabled(false);
   if (body) body->Sleep();
-  GameObject* launcher = controller->BallSpawner.Get();
+  GameObject* launcher = play->Launcher.Get();
   if (!launcher) return;
   const Vector3 home = launcher->GetTransform().Position();
   p = t.Position();
   t.SetPosition(p - (p - home) * ArrivalSpeed);
   if (Distance(t.Position(), home) < 0.1f) {
-    if (controller->ArrivedBallCount > 0) {
-      if (auto* mesh = mesh_.Get(*this)) mesh->SetEnabled(false);
-      if (auto* trail = trail_.Get(*this)) trail->SetEnabled(false);
-    }
     SetEnabled(false);
-    controller->SomeBallArrived(!ForceBack);
+    onArrived.Invoke(*this, !ForceBack);
   }
 }
 
 void Ball::OnContactBegin(const Contact& contact) {
-  GameController* controller = Controller.Get();
-  if (!contact.other || !controller || controller->Paused) return;
+  if (!contact.other || !Conditions || Conditions->Paused) return;
   const bool bottom = contact.other->Name() == kBottomBorderName;
   if (bottom && HasCollideWithSomeSurface) {
     StopAndReturn();
@@ -103,14 +103,13 @@ void Ball::OnContactBegin(const Contact& contact) {
   if (contact.other->CompareTag("Bricks")) {
     if (Brick* brick = contact.other->GetComponent<Brick>()) {
       brick->Hit(this);
-      if (brick->Properties.BrickType == BrickType::Normal) controller->PlayPopSound();
+      onBrickHit.Invoke(*brick);
     }
   }
 }
 
 void Ball::OnContactStay(const Contact& contact) {
-  GameController* controller = Controller.Get();
-  if (!controller || controller->Paused) return;
+  if (!Conditions || Conditions->Paused) return;
   CollisionStayTick += DeltaTime();
   if (contact.other && contact.other->CompareTag("Bricks") && CollisionStayTick > 0.5f && !contact.points.empty()) {
     Transform& t = GetTransform();

@@ -2,12 +2,18 @@
 // One ball of a volley: waits at the launcher, flies along its heading at a constant speed
 // it imposes every frame, turns its heading by reflecting it about contact normals, counts
 // hits on bricks, frees itself when it sticks, and glides back to the launcher to report.
+// What it reads of its level is handed down to it when it is made (PlayConditions); what it
+// has to tell, it raises as an event the level binds.
+#include <memory>
+
+#include "engine/core/event.h"
 #include "engine/scene/behaviour.h"
 
 namespace bv {
 
-class GameController;
+class Brick;
 class MeshRenderer;
+struct PlayConditions;
 class Rigidbody;
 class SphereCollider;
 class TrailRenderer;
@@ -20,7 +26,15 @@ class Ball : public Cloneable<Ball, Behaviour> {
   bool ForceBack = false;
   bool Shooted = false;
   bool MovingToSpawner = false;
-  ObjectRef<GameController> Controller;
+  // Handed down by the level that made the ball, shared with its other balls; a ball
+  // without them stays idle.
+  std::shared_ptr<PlayConditions> Conditions;
+
+  // Home at the launcher and idle, with whether the turn's end steps the bricks down (not
+  // when the volley was called back).
+  Event<Ball&, bool> onArrived;
+  // A contact with a brick, raised after the brick has counted it.
+  Event<Brick&> onBrickHit;
 
   void Update() override;
   void OnContactBegin(const Contact& contact) override;
@@ -28,6 +42,8 @@ class Ball : public Cloneable<Ball, Behaviour> {
   void OnContactEnd(const Contact& contact) override;
 
   float AwakeTick() const { return AwakeStartTick; }
+  // Out of sight while it waits at the launcher: its mesh and its trail off.
+  void Hide();
 
  private:
   void Reflect(const Contact& contact);

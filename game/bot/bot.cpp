@@ -310,8 +310,8 @@ void Bot::EndVolley(GameController& gc) {
 // --- Level ends -------------------------------------------------------------------------
 
 void Bot::NoteLevelEnd(GameController& gc) {
-  const std::string status = gc.GameEndMenuStatusText ? gc.GameEndMenuStatusText->text : "";
-  level_.outcome = status == "Clear!" ? BotLevelResult::Outcome::Clear : BotLevelResult::Outcome::Lose;
+  level_.outcome = gc.LastEnd().outcome == LevelOutcome::Clear ? BotLevelResult::Outcome::Clear
+                                                                 : BotLevelResult::Outcome::Lose;
   level_.ticks = ticks_ - levelStartTick_;
   levelOver_ = true;
   phase_ = Phase::LevelEnded;

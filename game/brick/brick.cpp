@@ -5,9 +5,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/text_label.h"
 #include "engine/scene/scene.h"
+#include "game/brick/brick_grid.h"
 #include "game/brick/hit_pulse.h"
-#include "game/generation/bricks_spawner.h"
-#include "game/level/game_controller.h"
 
 namespace bv {
 
@@ -54,15 +53,11 @@ void Brick::Hit(Ball*) {
   // A brick already on its way out takes no further hit this frame: counting it again
   // would burst it twice and could clear the level twice.
   if (GetGameObject().IsDestroyRequested()) return;
-  GameController* controller = GameController::Find(GetScene());
   Properties.Damage -= 1;
-  if (controller) controller->isBallHitSomeBricks = true;
+  onHit.Invoke(*this);
   if (Properties.Damage <= 0) {
-    if (controller) {
-      controller->RemainingBricks.Remove(this);
-      controller->SpawnBrickDestroyFX(this);
-    }
-    if (BricksSpawner* spawner = Spawner.Get()) spawner->PlayBrickDestroySound();
+    onBurst.Invoke(*this);
+    if (BrickGrid* grid = Spawner.Get()) grid->PlayBrickDestroySound();
     GetScene().Destroy(&GetGameObject());
   } else if (auto* pulse = pulse_.Get(*this)) {
     pulse->Play();
@@ -116,8 +111,7 @@ void Brick::Update() {
   if (Properties.MovementType == BrickMovement::Static) return;
   Transform& t = GetTransform();
   if (canMove) {
-    BricksSpawner* spawner = Spawner.Get();
-    if (spawner) t.SetLocalPosition(MoveBetweenPos(EaseFloat(spawner->MoveTick)));
+    if (const BrickGrid* grid = Spawner.Get()) t.SetLocalPosition(MoveBetweenPos(EaseFloat(grid->MoveClock())));
   } else {
     Vector3 p = t.LocalPosition();
     t.SetLocalPosition(p - (p - MainPosition) * 0.5f);
@@ -129,8 +123,8 @@ void Brick::Down(float Zpos) {
   // The cell links are looked up where bricks were built, so a held brick that had stepped
   // before it was held is not found below by them: without this a loose brick would step
   // into its cell and the two would be drawn one over the other.
-  BricksSpawner* spawner = Spawner.Get();
-  if (spawner && spawner->HeldBrickAt({BrickPosition.x, BrickPosition.y - 1})) {
+  const BrickGrid* grid = Spawner.Get();
+  if (grid && grid->HeldBrickAt({BrickPosition.x, BrickPosition.y - 1})) {
     ConnectedWithUnbreakable = true;
     return;
   }
@@ -155,20 +149,17 @@ Routine Brick::CheckPosR(float minZPos) {
   const Vector3 movedWorld = t.Parent() ? t.Parent()->TransformPoint(MovedPosition) : MovedPosition;
   const bool movedTest = movedWorld.z + halfDepth < minZPos;
   CheckCollideWithUnbreakable();
-  if (mainTest || movedTest)
-    if (GameController* controller = GameController::Find(GetScene())) controller->GameOver();
+  if (mainTest || movedTest) onCrossedEndLine.Invoke(*this);
 }
 
 // --- Links to unbreakable bricks ------------------------------------------------------
 
 void Brick::CheckCollideWithUnbreakable() {
   if (Properties.BrickType == BrickType::Unbreakable) return;
-  BricksSpawner* spawner = Spawner.Get();
-  if (!spawner || !spawner->CurrentStage ||
-      spawner->CurrentStage->GenerateType != GameStageGeneratorType::DamageByPixel)
-    return;
+  const BrickGrid* grid = Spawner.Get();
+  if (!grid || !grid->LinksToUnbreakable()) return;
   const int x = BrickPosition.x, y = BrickPosition.y;
-  Brick* below = spawner->GetBrickByPosition({x, y - 1});
+  Brick* below = grid->GetBrickByPosition({x, y - 1});
   if (below && below->Properties.BrickType == BrickType::Unbreakable) {
     ConnectedWithUnbreakable = true;
     UpdateConnectivity(x, y + 1);
@@ -177,8 +168,8 @@ void Brick::CheckCollideWithUnbreakable() {
 
 void Brick::UpdateConnectivity(int x, int y) {
   if (Properties.BrickType != BrickType::Normal) return;
-  BricksSpawner* spawner = Spawner.Get();
-  Brick* b = spawner ? spawner->GetBrickByPosition({x, y}) : nullptr;
+  const BrickGrid* grid = Spawner.Get();
+  Brick* b = grid ? grid->GetBrickByPosition({x, y}) : nullptr;
   if (!b || b->ConnectedWithUnbreakable) return;
   b->ConnectedWithUnbreakable = true;
   b->UpdateConnectivity(x, y + 1);

@@ -1,7 +1,9 @@
 #pragma once
 // One block of the playfield grid: its record, its counter label, its hits, its swing
 // between home and target, its step towards the end line and its link to an unbreakable
-// brick below it.
+// brick below it. What befalls it (a counted hit, its burst, crossing the end line) it raises
+// as events that the level binds when the brick is built.
+#include "engine/core/event.h"
 #include "engine/core/vector2int.h"
 #include "engine/scene/behaviour.h"
 #include "game/brick/brick_properties.h"
@@ -9,8 +11,7 @@
 namespace bv {
 
 class Ball;
-class BricksSpawner;
-class GameController;
+class BrickGrid;
 class HitPulse;
 class TextLabel;
 
@@ -20,7 +21,16 @@ class Brick : public Cloneable<Brick, Behaviour> {
   bool canMove = true;
   bool ConnectedWithUnbreakable = false;
   Vector2Int BrickPosition;
-  ObjectRef<BricksSpawner> Spawner;
+  // The grid builder that made the brick (left unset on unbreakable bricks).
+  ObjectRef<BrickGrid> Spawner;
+
+  // A ball's hit counted on a breakable brick.
+  Event<Brick&> onHit;
+  // The counter ran out: raised before the destroy sound and the brick's own destruction.
+  Event<Brick&> onBurst;
+  // The check after a step down found the brick, or the far end of its swing, past the end
+  // line; raised once for every brick that crossed.
+  Event<Brick&> onCrossedEndLine;
 
   // The creation step: counter label, home and target, and the link check 0.1 s later.
   void Start() override;

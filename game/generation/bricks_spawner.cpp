@@ -8,12 +8,10 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene.h"
 #include "game/brick/brick.h"
+#include "game/brick/play_conditions.h"
 #include "game/content/map_rules.h"
-#include "game/level/game_controller.h"
 
 namespace bv {
-
-GameController* BricksSpawner::Controller() const { return GameController::Find(GetScene()); }
 
 int32_t BricksSpawner::ClampToFive(int32_t value) { return maprules::ClampToFive(value); }
 
@@ -50,11 +48,8 @@ void BricksSpawner::GenerateBricks() {
   UnbreakableBricks.clear();
   PossibleBricks.clear();
   BricksPosition.clear();
-  GameController* controller = Controller();
-  if (!controller || controller->Stages.empty()) return;
-  CurrentStage = &controller->Stages[static_cast<size_t>(controller->CurrentStage)];
-  controller->RemainingSpecialBricks.Clear();
-  controller->RemainingBricks.Clear();
+  if (!CurrentStage) return;
+  onGridCleared.Invoke();
   for (GameObject* old : GetScene().FindGameObjectsWithTag("Bricks")) GetScene().Destroy(old);
 
   const Image* map = CurrentLevel ? CurrentLevel->LevelMap.get() : nullptr;
@@ -100,7 +95,7 @@ void BricksSpawner::GenerateBricks() {
           Brick* b = g.GetComponent<Brick>();
           if (b) b->Properties.BrickType = BrickType::Unbreakable;
           PlaceSpawner(static_cast<float>(W + P));
-          if (b) controller->RemainingSpecialBricks.Add(ObjectRef<Brick>(b));
+          if (b) onBrickBuilt.Invoke(*b);
           g.GetTransform().SetLocalScale(Vector3::One());
           g.GetTransform().SetLocalPosition({x + P * 0.5f + 0.5f, 0, y - P * 0.5f - (H - 2) + 0.5f});
           UnbreakableBricks.emplace_back(b);
@@ -139,9 +134,10 @@ Routine BricksSpawner::GenerateByPixelData() { return BuildLoop(false); }
 Routine BricksSpawner::GenerateByBrightnessData() { return BuildLoop(true); }
 
 Routine BricksSpawner::BuildLoop(bool brightness) {
-  GameController* controller = Controller();
-  if (!controller) co_return;
-  controller->WaitForBricks = true;
+  // Held by the routine itself and captured by reference: a temporary that owns something,
+  // inside a co_await expression, is destroyed twice by GCC 12.
+  const std::shared_ptr<const PlayConditions> conditions = Conditions;
+  onBuilding.Invoke(true);
   MoveTick = 0;
   MoveIdx = false;
   // Keep a whole number of cells between the grid's origin and the end line, counted from
@@ -158,9 +154,7 @@ Routine BricksSpawner::BuildLoop(bool brightness) {
     e.SetPosition(*endLineHome_ + Vector3::Forward() * dis);
   }
   for (int i = static_cast<int>(PossibleBricks.size()) - 1; i >= 0; --i) {
-    co_await WaitUntil([controller = ObjectRef<GameController>(controller)] {
-      return !controller || !controller->Paused;
-    });
+    co_await WaitUntil([&conditions] { return !conditions || !conditions->Paused; });
     if (static_cast<size_t>(i) >= PossibleBricks.size()) break;  // emptied by StopGenerate
     Vector3 entry = PossibleBricks[static_cast<size_t>(i)];
     if (brightness)
@@ -169,16 +163,13 @@ Routine BricksSpawner::BuildLoop(bool brightness) {
       CreatePixelBrick(entry);
     co_await WaitSeconds(0.01f);
   }
-  if ((controller = Controller())) {
-    controller->RemainingBricks.Reverse();
-    controller->WaitForBricks = false;
-  }
+  onBuilding.Invoke(false);
   PossibleBricks.clear();
 }
 
 Brick* BricksSpawner::CreateGridBrick(const Vector3& entry, int gridRows) {
   const GameObject* tmpl = brick.Get();
-  if (!tmpl || !Controller() || !CurrentLevel || !CurrentLevel->LevelMap) return nullptr;
+  if (!tmpl || !CurrentLevel || !CurrentLevel->LevelMap) return nullptr;
   const int W = CurrentLevel->LevelMap->Width(), P = CurrentLevel->AllSidePadding;
   Brick* b = CreateBrick(*tmpl, {entry.x + P * 0.5f + 0.5f, 0, entry.y - P * 0.5f - gridRows + 0.5f});
   PlaceSpawner(static_cast<float>(W + P));
@@ -188,10 +179,8 @@ Brick* BricksSpawner::CreateGridBrick(const Vector3& entry, int gridRows) {
 void BricksSpawner::Enlist(Brick& b, const Vector3& entry) {
   const Image& map = *CurrentLevel->LevelMap;
   SetObjectColor(b.GetGameObject().ChildObject(0), map.Pixel(static_cast<int>(entry.x), static_cast<int>(entry.y)));
-  GameController* controller = Controller();
-  controller->RemainingBricks.Add(ObjectRef<Brick>(&b));
   b.Spawner = this;
-  controller->ChangeBallSize(b.GetTransform().LocalScale().Magnitude() / 2.0f);
+  onBrickBuilt.Invoke(b);
 }
 
 void BricksSpawner::CreatePixelBrick(const Vector3& entry) {
@@ -232,6 +221,10 @@ Brick* BricksSpawner::GetBrickByPosition(Vector2Int p) const {
   return i < BricksPosition.size() ? BricksPosition[i].Get() : nullptr;
 }
 
+bool BricksSpawner::LinksToUnbreakable() const {
+  return CurrentStage && CurrentStage->GenerateType == GameStageGeneratorType::DamageByPixel;
+}
+
 Brick* BricksSpawner::HeldBrickAt(Vector2Int cell) const {
   for (const ObjectRef<Brick>& ref : BricksPosition)
     if (Brick* b = ref.Get(); b && b->ConnectedWithUnbreakable && b->BrickPosition == cell) return b;
@@ -262,8 +255,7 @@ void BricksSpawner::PlayBrickDestroySound() {
 }
 
 void BricksSpawner::Update() {
-  GameController* controller = Controller();
-  const bool paused = controller && controller->Paused;
+  const bool paused = Conditions && Conditions->Paused;
   const float dt = DeltaTime();
   if (!paused) MoveTick += MoveIdx ? -dt : dt;
   // Kept within 0..1. Sixty float steps of 1/60 land a few ulps short of an end, which would

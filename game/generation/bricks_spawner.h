@@ -1,25 +1,30 @@
 #pragma once
 // The grid builder: turns the current level's map into a grid of bricks over several frames
 // (one breakable brick per 0.01 s), and keeps the movement clock all moving bricks follow
-// and the rate limit of the brick-destroy sound.
+// and the rate limit of the brick-destroy sound. It reports the grid's making as events the
+// level binds, and reads whether play is paused from the conditions the level hands it.
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "engine/core/color.h"
+#include "engine/core/event.h"
 #include "engine/core/vector2int.h"
-#include "engine/scene/behaviour.h"
+#include "game/brick/brick_grid.h"
 #include "game/content/game_stage.h"
 
 namespace bv {
 
 class Brick;
-class GameController;
+struct PlayConditions;
 
-class BricksSpawner : public Cloneable<BricksSpawner, Behaviour> {
+class BricksSpawner : public Cloneable<BricksSpawner, BrickGrid> {
  public:
-  // Points into the controller's catalogue, which is never resized while the scene runs.
+  // Point into the level's catalogue, which is never resized while the scene runs; the level
+  // hands both down before it asks for a build.
   const GameLevel* CurrentLevel = nullptr;
   GameStage* CurrentStage = nullptr;
+  std::shared_ptr<const PlayConditions> Conditions;
   std::vector<Color> DamageColors;
   std::vector<int32_t> DamageValues;
   float MinimumBrightnessFound = 0;
@@ -39,20 +44,26 @@ class BricksSpawner : public Cloneable<BricksSpawner, Behaviour> {
   float BrickDestroySoundTick = 0;
   bool MoveIdx = false;
 
+  // A build begins: the old grid is going, and with it every list of its bricks.
+  Event<> onGridCleared;
+  // One brick made, unbreakable or not, in the order they are made.
+  Event<Brick&> onBrickBuilt;
+  // True as the one-by-one making of the breakable bricks begins, false once every one stands.
+  Event<bool> onBuilding;
+
   // Builds the grid of CurrentLevel: removes the old grid, reads the map, places the
   // unbreakable bricks at once and starts the routine that makes the others.
   void GenerateBricks();
   void StopGenerate();
-  // The brick built in cell (x, y), clamped to the grid; empty once destroyed.
-  Brick* GetBrickByPosition(Vector2Int position) const;
-  // The brick held by stone (or the stone itself) that stands in `cell` now, wherever it was
-  // built; null when none does.
-  Brick* HeldBrickAt(Vector2Int cell) const;
+  Brick* GetBrickByPosition(Vector2Int position) const override;
+  Brick* HeldBrickAt(Vector2Int cell) const override;
+  float MoveClock() const override { return MoveTick; }
+  bool LinksToUnbreakable() const override;
   void SetObjectColor(GameObject* g, Color c);
   void SetBrickMovement(int xPos, int yPos, Brick& brick);
   float GetBrightnessValue(Color c) const;
   int32_t GetDamageByBrightness(float brightness) const;
-  void PlayBrickDestroySound();
+  void PlayBrickDestroySound() override;
 
   void Update() override;
 
@@ -67,12 +78,11 @@ class BricksSpawner : public Cloneable<BricksSpawner, Behaviour> {
   // A copy of the brick template in cell (entry.x, entry.y) of a grid of `gridRows` rows,
   // with the spawner placed for the level; null without a template or map.
   Brick* CreateGridBrick(const Vector3& entry, int gridRows);
-  // The steps both modes end a brick with: its pixel's colour, the controller's list, the
-  // link back to this spawner, and the ball size.
+  // The steps both modes end a brick with: its pixel's colour, the link back to this
+  // spawner, and the report that it is built.
   void Enlist(Brick& b, const Vector3& entry);
   void CreatePixelBrick(const Vector3& entry);
   void CreateBrightnessBrick(const Vector3& entry);
-  GameController* Controller() const;
 
   // The end line's place in the scene before any build moved it.
   std::optional<Vector3> endLineHome_;

@@ -66,7 +66,6 @@ Routine GameController::ShootBalls() {
       Transform& t = ball->GetTransform();
       t.SetRotation(Quaternion::LookRotation(ShootTarget - t.Position(), Vector3::Up()));
       ball->Shooted = true;
-      ball->Controller = this;
     }
     co_await WaitSeconds(ShootDelayPerBall);
     if (RemainingBalls.ChangedSince(version)) co_return;

@@ -128,7 +128,8 @@ std::vector<PreferenceStore::StringMergeWrite> EndPanel::ShowOutcome() {
   if (shown_ || !IsActiveAndEnabled()) return earned;
   shown_ = true;
   Text* status = StatusText.Get();
-  const bool cleared = status && status->text == "Clear!";
+  const GameController* gc = Controller.Get();
+  const bool cleared = gc && gc->LastEnd().outcome == LevelOutcome::Clear;
   // Colour and band tell the outcome apart; one weight, so a loss reads as plainly.
   if (status) {
     status->color = cleared ? kClearColor : kLoseColor;

@@ -10,13 +10,12 @@
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/camera.h"
-#include "engine/render/line_renderer.h"
 #include "engine/scene/scene.h"
-#include "engine/ui/text.h"
 #include "game/ball/ball.h"
 #include "game/brick/brick.h"
 #include "game/generation/bricks_spawner.h"
 #include "game/level/end_panel.h"
+#include "game/level/level_presenter.h"
 #include "game/manager/game_manager.h"
 #include "game/ui/menu.h"
 #include "game/ui/notice.h"
@@ -44,15 +43,6 @@ bool GameController::CallMethod(std::string_view m) {
   return true;
 }
 
-void GameController::ShowPanels(const std::vector<ObjectRef<GameObject>>& panels, bool show) {
-  for (const auto& p : panels)
-    if (GameObject* g = p.Get()) g->SetActive(show);
-}
-
-void GameController::SetText(const ObjectRef<Text>& text, const std::string& value) {
-  if (Text* t = text.Get()) t->text = value;
-}
-
 void GameController::Start() {
   if (Game_Manager* manager = Manager()) manager->LoadStageData();
   if (auto* prefs = GetScene().GetService<PreferenceStore>()) {
@@ -66,24 +56,9 @@ void GameController::Start() {
     const auto levels = static_cast<int32_t>(Stages[static_cast<size_t>(CurrentStage)].Levels.size());
     CurrentLevel = std::clamp(CurrentLevel, 0, std::max(0, levels - 1));
   }
+  if (BricksSpawner* spawner = _BrickSpawner.Get()) ListenToSpawner(*spawner);
+  LevelPresenter::Listen(*this);
   Restart();
-}
-
-const GameController::FieldBounds& GameController::Field() {
-  const uint64_t frame = GetTime().frame;
-  if (fieldFrame_ != frame) {
-    fieldFrame_ = frame;
-    auto read = [](const ObjectRef<GameObject>& ref, bool& has, float& at, bool alongX) {
-      GameObject* g = ref.Get();
-      has = g != nullptr;
-      if (g) at = alongX ? g->GetTransform().Position().x : g->GetTransform().Position().z;
-    };
-    read(LeftBorder, field_.hasLeft, field_.left, true);
-    read(RightBorder, field_.hasRight, field_.right, true);
-    read(TopBorder, field_.hasTop, field_.top, false);
-    read(BottomBorder, field_.hasBottom, field_.bottom, false);
-  }
-  return field_;
 }
 
 void GameController::Update() {
@@ -112,12 +87,12 @@ void GameController::Update() {
     // menu panel), with nothing on screen to resume from.
     if (GameObject* o = OptionsMenu.Get()) o->SetActive(true);
     if (GameObject* m = InGameMenu.Get()) m->SetActive(false);
-    Paused = true;
+    SetPaused(true);
   }
 
   if (input.PointerWentDown()) {
     if (isPlayerReady) {
-      if (!Paused && !WaitForBalls && !WaitForBricks && !isPointerOverUI()) isControlling = true;
+      if (CanAim() && !isPointerOverUI()) isControlling = true;
     } else if (!isPointerOverUI() && PlayerCanClick) {
       isPlayerReady = true;
       if (BricksSpawner* spawner = _BrickSpawner.Get()) spawner->GenerateBricks();
@@ -126,20 +101,19 @@ void GameController::Update() {
         prefs->SetInt("LatestOpenedLevel", CurrentLevel);
         prefs->SetInt("LatestOpenedStage", CurrentStage);
       }
-      ShowPanels(OnPlayingMenu, true);
-      ShowPanels(BeforePlayingMenu, false);
+      onStarted.Invoke();
     }
   }
 
   // A level that ended while the pointer was held fires nothing (the end also stops the aim).
-  if (input.PointerWentUp() && !Paused && !WaitForBalls && !WaitForBricks && isControlling && isPlayerReady) {
+  if (input.PointerWentUp() && CanFire()) {
     CanShootBalls = true;
     WaitForBalls = true;
     isControlling = false;
     TakeAllBallClicked = false;
     ArrivedBallCount = 0;
     ShootRoutine = StartRoutine(ShootBalls());
-    FoldShootLine();
+    LevelPresenter::FoldShootLine(*this);
   }
 
   if (isControlling) Control();
@@ -163,20 +137,13 @@ void GameController::UndoStoreErase() {
   if (Notice* notice = StoreErasedNotice.Get()) notice->GetGameObject().SetActive(false);
 }
 
-void GameController::FoldShootLine() {
-  if (LineRenderer* line = ShootLineRenderer.Get(); line && line->PositionCount() >= 3) {
-    line->SetPosition(1, line->GetPosition(0));
-    line->SetPosition(2, line->GetPosition(0));
-  }
-}
-
 void GameController::Restart() {
   // Every attempt at a level starts from the same physics, whatever was played before it.
   if (auto* physics = GetScene().GetService<PhysicsWorld>()) physics->StartAfresh();
   LevelEnded = false;
   if (EndPanel* panel = GameEndMenu ? GameEndMenu->GetComponent<EndPanel>() : nullptr) panel->Forget();
   ResetSettings(true);
-  Paused = false;
+  SetPaused(false);
   isPlayerReady = false;
   PlayerCanClick = false;
   brickDestroyed = false;
@@ -185,18 +152,10 @@ void GameController::Restart() {
   GameStage& stage = Stages[static_cast<size_t>(CurrentStage)];
   BallStartCount = stage.BallCountAdd + 50;
   BricksSpawner* spawner = _BrickSpawner.Get();
+  if (spawner) spawner->CurrentStage = &stage;
   if (spawner && !stage.Levels.empty()) spawner->CurrentLevel = &stage.Levels[static_cast<size_t>(CurrentLevel)];
-  const std::string levelText = "Level " + std::to_string(CurrentLevel + 1);
-  SetText(GameEndMenuLevelText, levelText);
-  SetText(InGameMenuLevelText, levelText);
-  SetText(BeforePlayingLevelText, levelText);
-  SetText(GameEndMenuStageText, stage.StageName);
-  SetText(BeforePlayingStageText, stage.StageName);
-  if (GameObject* m = InGameMenu.Get()) m->SetActive(true);
-  if (GameObject* m = GameEndMenu.Get()) m->SetActive(false);
   if (spawner) spawner->StopGenerate();
-  ShowPanels(OnPlayingMenu, false);
-  ShowPanels(BeforePlayingMenu, true);
+  onPrepared.Invoke();
   if (CameraReady) {
     PlayerCanClick = true;
   } else if (auto* animator = GetComponent<Animator>()) {
@@ -230,10 +189,67 @@ Ball* GameController::MakeBall() {
   GameObject& g = GetScene().Instantiate(*tmpl, spawner->GetTransform().Position(), Quaternion::Identity(),
                                          &spawner->GetTransform());
   Ball* ball = g.GetComponent<Ball>();
-  if (ball) ball->Controller = this;
+  if (ball) {
+    PlayConditions& c = *conditions_;
+    c.BallMasterSpeed = BallMasterSpeed;
+    c.Launcher = BallSpawner;
+    c.LeftBorder = LeftBorder;
+    c.RightBorder = RightBorder;
+    c.TopBorder = TopBorder;
+    c.BottomBorder = BottomBorder;
+    ball->Conditions = conditions_;
+    ListenToBall(*ball);
+  }
   g.GetTransform().SetLocalScale({BallSize, BallSize, BallSize});
   RemainingBalls.Add(ObjectRef<Ball>(ball));
   return ball;
+}
+
+void GameController::SetPaused(bool paused) {
+  Paused = paused;
+  conditions_->Paused = paused;
+}
+
+void GameController::ListenToSpawner(BricksSpawner& spawner) {
+  spawner.Conditions = conditions_;
+  spawner.onGridCleared.Bind(this, [](GameController& gc) {
+    gc.RemainingSpecialBricks.Clear();
+    gc.RemainingBricks.Clear();
+  });
+  spawner.onBrickBuilt.Bind(this, [](GameController& gc, Brick& b) {
+    gc.ListenToBrick(b);
+    if (b.Properties.BrickType == BrickType::Unbreakable) {
+      gc.RemainingSpecialBricks.Add(ObjectRef<Brick>(&b));
+      return;
+    }
+    gc.RemainingBricks.Add(ObjectRef<Brick>(&b));
+    gc.ChangeBallSize(b.GetTransform().LocalScale().Magnitude() / 2.0f);
+  });
+  // The list was filled in the order of making, top row first; play walks it bottom row first.
+  spawner.onBuilding.Bind(this, [](GameController& gc, bool building) {
+    if (!building) gc.RemainingBricks.Reverse();
+    gc.WaitForBricks = building;
+  });
+}
+
+void GameController::ListenToBrick(Brick& brick) {
+  brick.onHit.Bind(this, [](GameController& gc, Brick&) { gc.isBallHitSomeBricks = true; });
+  brick.onBurst.Bind(this, [](GameController& gc, Brick& b) {
+    gc.RemainingBricks.Remove(ObjectRef<Brick>(&b));
+    gc.SpawnBrickDestroyFX(&b);
+  });
+  brick.onCrossedEndLine.Bind(this, [](GameController& gc, Brick&) { gc.GameOver(); });
+}
+
+void GameController::ListenToBall(Ball& ball) {
+  // The first ball home stays in sight at the launcher; the later ones are hidden there.
+  ball.onArrived.Bind(this, [](GameController& gc, Ball& b, bool moveBrickDown) {
+    if (gc.ArrivedBallCount > 0) b.Hide();
+    gc.SomeBallArrived(moveBrickDown);
+  });
+  ball.onBrickHit.Bind(this, [](GameController& gc, Brick& b) {
+    if (b.Properties.BrickType == BrickType::Normal) gc.PlayPopSound();
+  });
 }
 
 void GameController::ResetSettings() {

@@ -1,18 +1,17 @@
 #pragma once
-// The one controller of level play: the stage catalogue and the level being played, its
-// state flags and panels, the input step, aiming and the volley, the end of each turn,
-// clear and loss, and the bursts of destroyed bricks.
-//
-// A level runs through: prepared (Restart) -> building (first tap) -> ready to aim ->
-// volley (WaitForBalls) -> back to ready ... -> ended (clear or loss) -> prepared again.
-// Paused is orthogonal: it holds aiming, the volley and the balls in flight.
+// The one controller of level play: it plays a level by its rules (level_rules.h, whose
+// catalogue, flags and phase it carries), over the scene: the input step, aiming and the
+// volley, the balls and bricks it makes and hears from, the end of each turn, clear and
+// loss, and the bursts of destroyed bricks. What the player sees and hears of the rules is
+// the presenter's (level_presenter.h); the controller keeps the panels and texts it shows.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/core/versioned_list.h"
 #include "engine/scene/behaviour.h"
-#include "game/content/game_stage.h"
+#include "game/brick/play_conditions.h"
+#include "game/level/level_rules.h"
 
 namespace bv {
 
@@ -25,26 +24,11 @@ class LineRenderer;
 class Notice;
 class Text;
 
-class GameController : public Cloneable<GameController, Behaviour> {
+class GameController : public Cloneable<GameController, Behaviour>, public LevelRules {
  public:
-  std::vector<GameStage> Stages;
-  int32_t CurrentStage = 0;
-  int32_t CurrentLevel = 0;
-  bool CameraReady = false;
   std::shared_ptr<AudioClip> GameWinSound;
   std::shared_ptr<AudioClip> GameOverSound;
   ObjectRef<AudioSource> GameEndSource;
-  bool Paused = false;
-  bool WaitForBalls = false;
-  bool WaitForBricks = false;
-  bool isControlling = false;
-  bool CanShootBalls = false;
-  bool isPlayerReady = false;
-  bool PlayerCanClick = false;
-  bool TakeAllBallClicked = false;
-  // From a level's end (clear or loss) until the next attempt is prepared: the end panel is
-  // what a closed browser goes back to.
-  bool LevelEnded = false;
   int64_t BrickDestroyVibrateDuration = 30;
   int64_t GameOverVibrateDuration = 80;
   ObjectRef<LineRenderer> ShootLineRenderer;
@@ -52,13 +36,10 @@ class GameController : public Cloneable<GameController, Behaviour> {
   Vector3 ShootTarget;
   ObjectRef<GameObject> BallPrefabs;
   ObjectRef<GameObject> BallSpawner;
-  int32_t BallStartCount = 0;
-  int32_t ArrivedBallCount = 0;
   float SpeedUpBallDuration = 0;  // inert setting
   float BallMasterSpeed = 1;
   float ShootDelayPerBall = 0.1f;
   float BallSize = 1;
-  bool isBallHitSomeBricks = false;
   VersionedList<ObjectRef<Ball>> RemainingBalls;
   ObjectRef<GameObject> BottomBorder, TopBorder, LeftBorder, RightBorder;
   VersionedList<ObjectRef<Brick>> RemainingBricks;
@@ -67,7 +48,6 @@ class GameController : public Cloneable<GameController, Behaviour> {
   ObjectRef<GameObject> CubeEndLine;
   ObjectRef<BricksSpawner> _BrickSpawner;
   float PopSoundMinDelay = 0.05f;
-  bool brickDestroyed = false;
   ObjectRef<GameObject> InGameMenu;
   ObjectRef<GameObject> GameEndMenu;
   ObjectRef<GameObject> OptionsMenu;
@@ -93,18 +73,6 @@ class GameController : public Cloneable<GameController, Behaviour> {
   // The controller of a scene: the one on the main camera's object, else any.
   static GameController* Find(Scene& scene);
 
-  // Where the four borders stand, read once a frame for every ball that asks. A missing
-  // border bounds nothing.
-  struct FieldBounds {
-    bool hasLeft = false, hasRight = false, hasTop = false, hasBottom = false;
-    float left = 0, right = 0, top = 0, bottom = 0;  // x of the sides, z of the ends
-    bool Outside(Vector3 p) const {
-      return (hasRight && p.x > right) || (hasLeft && p.x < left) || (hasTop && p.z > top) ||
-             (hasBottom && p.z < bottom);
-    }
-  };
-  const FieldBounds& Field();
-
   // Level controller.
   void Start() override;
   void Update() override;
@@ -114,8 +82,8 @@ class GameController : public Cloneable<GameController, Behaviour> {
   void ResetSettings(bool ClearRemainingBricks);
   void PlayLevel(int StageIdx, int LevelIdx, bool RemoveBricks);
   void NextLevel();
-  void Pause() { Paused = true; }
-  void Resume() { Paused = false; }
+  void Pause() { SetPaused(true); }
+  void Resume() { SetPaused(false); }
   void EndAnim() { PlayerCanClick = true; }
   void SetCameraReady() { CameraReady = true; }
   void SetCameraNotReady() { CameraReady = false; }
@@ -135,7 +103,6 @@ class GameController : public Cloneable<GameController, Behaviour> {
   void StepBricksDown(float endLineZ);
   void GameClear();
   void GameOver();
-  void CheckAdsUnlockedLevels(int StageId, int LevelId);
 
   // Brick destruction feedback.
   void SpawnBrickDestroyFX(Brick* b);
@@ -146,23 +113,23 @@ class GameController : public Cloneable<GameController, Behaviour> {
 
  private:
   Ball* MakeBall();
-  void ShowPanels(const std::vector<ObjectRef<GameObject>>& panels, bool show);
-  void SetText(const ObjectRef<Text>& text, const std::string& value);
+  void SetPaused(bool paused);
+  // What the level hears from the builder, its bricks and its balls, bound as each is made.
+  void ListenToSpawner(BricksSpawner& spawner);
+  void ListenToBrick(Brick& brick);
+  void ListenToBall(Ball& ball);
   void BurstAt(Brick& b);
   void DestroyAllOfType(bool bricks);
-  // Points 1 and 2 of the guide line onto its origin: nothing is drawn.
-  void FoldShootLine();
-  // Whether the end panel offers the next level (the clear adds the stage it unlocked).
-  bool IsNextLevelOpen() const;
-  // What every level end does after its own part: panels, the "End" camera, the save and
-  // the advert cycle's count.
-  void EndLevel();
+  // What every level end does after its own part: the rules' end (told to the presenter),
+  // the end panel's records, the save and the advert cycle's count.
+  void EndLevel(const LevelEnd& end);
   class Game_Manager* Manager() const;
 
   // What the H key erased, kept while its notice offers the Undo.
   std::shared_ptr<struct ErasedStore> erased_;
-  FieldBounds field_;
-  uint64_t fieldFrame_ = ~uint64_t{0};  // the frame field_ was read on
+  // Handed down to every ball and to the builder: the pause as it changes; the speed factor,
+  // the launcher and the walls, which are settings, as each ball is made.
+  std::shared_ptr<PlayConditions> conditions_ = std::make_shared<PlayConditions>();
 };
 
 }  // namespace bv
