@@ -197,6 +197,10 @@ void BuildMainScene(Scene& scene, const GameContent& content) {
   // The progress manager.
   Game_Manager& manager = scene.CreateObject("Game_Manager").AddComponent<Game_Manager>();
   manager.Controller = &gc;
+  manager.StagesOf = [controller = ObjectRef<GameController>(&gc)]() -> std::vector<GameStage>* {
+    GameController* c = controller.Get();
+    return c ? &c->Stages : nullptr;
+  };
 
   PlayInterface ui = BuildInterface(scene, gc, content);
   gc.InGameMenu = ui.inGame;

@@ -15,6 +15,13 @@ namespace {
 int StageCount(GameController* c) { return c ? static_cast<int>(c->Stages.size()) : 0; }
 }  // namespace
 
+// The browser and the unlock flows above the level use the controller itself; the record
+// kept below the level goes through StagesOf.
+GameController* Game_Manager::GetController() const {
+  if (GameController* c = Controller.Get()) return c;
+  return GameController::Find(GetScene());
+}
+
 void Game_Manager::OpenCurrentLevelsMenu() {
   if (GameController* c = GetController()) OpenLevelsMenu(c->CurrentStage);
 }

@@ -10,7 +10,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/systems.h"
 #include "engine/ui/toggle.h"
-#include "game/level/game_controller.h"
 #include "game/progress/game_stages_data.h"
 #include "game/progress/level_records.h"
 
@@ -34,11 +33,6 @@ std::string KeepAside(PreferenceStore& prefs, std::string_view key, const std::s
 }
 }  // namespace
 
-GameController* Game_Manager::GetController() const {
-  if (GameController* c = Controller.Get()) return c;
-  return GameController::Find(GetScene());
-}
-
 bool Game_Manager::CallMethod(std::string_view m) {
   if (m == "ShowInt") ShowInt();
   else if (m == "ShowVid") ShowVid();
@@ -50,8 +44,8 @@ bool Game_Manager::CallMethod(std::string_view m) {
 
 void Game_Manager::LoadStageData() {
   auto* prefs = GetScene().GetService<PreferenceStore>();
-  GameController* controller = GetController();
-  if (!prefs || !controller || !prefs->HasKey(kStageDataKey)) return;
+  std::vector<GameStage>* catalogue = StagesOf ? StagesOf() : nullptr;
+  if (!prefs || !catalogue || !prefs->HasKey(kStageDataKey)) return;
   std::string error;
   auto data = GameStagesDataFromJson(prefs->GetString(kStageDataKey), &error);
   if (!data) {
@@ -61,7 +55,7 @@ void Game_Manager::LoadStageData() {
                               "\" and the game starts from the shipped progress");
     return;
   }
-  std::vector<GameStage>& stages = controller->Stages;
+  std::vector<GameStage>& stages = *catalogue;
   const size_t n = data->UnlockedStageLevels.size();
   if (data->UnlockedStages.size() != n || data->AdsUnlockedLevels.size() != n)
     LogEngine("progress", "the stored progress lists differ in length (" + std::to_string(n) + ", " +
@@ -82,10 +76,10 @@ void Game_Manager::SaveStageData(std::span<const PreferenceStore::StringMergeWri
 
 void Game_Manager::Save(std::span<const PreferenceStore::StringMergeWrite> earned) {
   auto* prefs = GetScene().GetService<PreferenceStore>();
-  GameController* controller = GetController();
-  if (!prefs || !controller) return;
+  const std::vector<GameStage>* catalogue = StagesOf ? StagesOf() : nullptr;
+  if (!prefs || !catalogue) return;
   GameStagesData data;
-  for (const GameStage& s : controller->Stages) {
+  for (const GameStage& s : *catalogue) {
     data.UnlockedStageLevels.push_back(s.UnlockedLevels);
     data.UnlockedStages.push_back(s.Locked);
     data.AdsUnlockedLevels.push_back({s.AdsUnlockedLevels});

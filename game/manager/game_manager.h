@@ -3,12 +3,14 @@
 // vibrates and shakes the camera, schedules the between-level adverts, and (later) owns the
 // stage browser and the advert unlock flows.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/behaviour.h"
+#include "game/content/game_stage.h"
 
 namespace bv {
 
@@ -27,6 +29,10 @@ float StoredVolume(const PreferenceStore* prefs);
 class Game_Manager : public Cloneable<Game_Manager, Behaviour> {
  public:
   ObjectRef<GameController> Controller;
+  // The catalogue the progress record is loaded into and saved from: the controller's,
+  // handed down by whoever builds the scene, so that keeping progress never reaches up into
+  // the level. Null while there is no controller.
+  std::function<std::vector<GameStage>*()> StagesOf;
   int32_t FinishedLevelCount = 0;
   int32_t CurrentShowedStageId = 0;
 
