@@ -68,9 +68,14 @@ bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t length, 
   }
 }
 
-// The IDAT chunks' data, inflated into exactly `out`; false unless the stream ends, its
-// check is right, it fills `out` exactly and no data follows its end.
-bool Inflate(const std::vector<Chunk>& idat, std::vector<uint8_t>& out) {
+// The IDAT chunks' data, inflated into exactly the first `size` bytes of `out`; false
+// unless the stream ends, its check is right, it gives exactly `size` bytes and no data
+// follows its end.
+bool Inflate(const std::vector<Chunk>& idat, std::vector<uint8_t>& out, size_t size) {
+  // zlib decodes through its fast loop only while 258 bytes of room are left, and these
+  // images are a few hundred bytes: without the slack half of each would take the slow one.
+  constexpr size_t kSlack = 258;
+  out.resize(size + kSlack);
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return false;
   z.next_out = out.data();
@@ -83,7 +88,7 @@ bool Inflate(const std::vector<Chunk>& idat, std::vector<uint8_t>& out) {
     if (rc == Z_BUF_ERROR && z.avail_in == 0) rc = Z_OK;  // wants the next chunk
     if (rc == Z_STREAM_END && (z.avail_in != 0 || i + 1 != idat.size())) rc = Z_DATA_ERROR;
   }
-  const bool whole = rc == Z_STREAM_END && z.avail_out == 0;
+  const bool whole = rc == Z_STREAM_END && z.total_out == size;
   inflateEnd(&z);
   return whole;
 }
@@ -119,8 +124,8 @@ std::optional<Image> DecodePlainPng(std::span<const uint8_t> bytes, int maxSide)
 
   const size_t bpp = colour == 6 ? 4 : 3;
   const size_t stride = size_t(width) * bpp;
-  std::vector<uint8_t> raw((stride + 1) * height);
-  if (!Inflate(idat, raw)) return std::nullopt;
+  std::vector<uint8_t> raw;
+  if (!Inflate(idat, raw, (stride + 1) * height)) return std::nullopt;
 
   std::vector<uint8_t> rgba(size_t(width) * height * 4);
   const std::vector<uint8_t> zeros(stride, 0);

@@ -399,6 +399,12 @@ TEST(PlainPngTest, EveryFilterBothLayoutsAndSplitDataDecodeAsTheLibraryDoes) {
       EXPECT_EQ(bool(DecodePlainPng(whole, kMaxImageSide)), last < 5);
       ExpectAsTheLibrary(whole);
       ExpectAsTheLibrary(whole, 4);  // larger than allowed
+      // Rows that come out a byte longer or shorter than the image.
+      for (const Bytes& other : {Bytes(rows.begin(), rows.end() - 1), [&] { Bytes r = rows; r.push_back(0); return r; }()}) {
+        const Bytes png = MakePng({w, h, 8, colour, 0, other});
+        EXPECT_FALSE(DecodePlainPng(png, kMaxImageSide));
+        ExpectAsTheLibrary(png);
+      }
       // The one IDAT cut into pieces of 1, 7 and the rest.
       const size_t idat = 33;
       const Bytes z(whole.begin() + idat + 8, whole.end() - 12 - 4);
