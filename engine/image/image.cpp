@@ -147,7 +147,7 @@ namespace {
 // Plain system calls: the catalogue opens every level's files at start, and a stream's
 // set-up costs more than the read. Empty when `file` cannot be opened as a regular file;
 // the callers then take the general path, which says what is wrong with it.
-std::optional<int> OpenRegular(const fs::path& file, uintmax_t& size) {
+std::optional<int> OpenRegular(const std::string& file, uintmax_t& size) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -171,10 +171,11 @@ ImageLoadResult TooLarge(const std::string& name, uintmax_t size) {
 
 }  // namespace
 
-ImageLoadResult LoadPng(const fs::path& file, int maxSide) {
-  std::string name = file.string();
+ImageLoadResult LoadPng(const fs::path& file, int maxSide) { return LoadPngFile(file.string(), maxSide); }
+
+ImageLoadResult LoadPngFile(const std::string& name, int maxSide) {
   uintmax_t size = 0;
-  if (std::optional<int> fd = OpenRegular(file, size)) {
+  if (std::optional<int> fd = OpenRegular(name, size)) {
     if (size > kMaxFileBytes) {
       ::close(*fd);
       return TooLarge(name, size);
@@ -185,6 +186,7 @@ ImageLoadResult LoadPng(const fs::path& file, int maxSide) {
     if (got != size) return Refuse(name, "cannot read the file");
     return DecodePng(bytes, name, maxSide);
   }
+  const fs::path file(name);
   std::error_code ec;
   size = fs::file_size(file, ec);
   if (ec) return Refuse(name, "cannot read the file (" + ec.message() + ")");
@@ -196,15 +198,17 @@ ImageLoadResult LoadPng(const fs::path& file, int maxSide) {
   return DecodePng(bytes, name, maxSide);
 }
 
-std::string CheckPngHeader(const fs::path& file, int maxSide) {
+std::string CheckPngHeader(const fs::path& file, int maxSide) { return CheckPngFileHeader(file.string(), maxSide); }
+
+std::string CheckPngFileHeader(const std::string& file, int maxSide) {
   uintmax_t size = 0;
   std::optional<int> fd = OpenRegular(file, size);
-  if (!fd) return LoadPng(file, maxSide).error;
+  if (!fd) return LoadPngFile(file, maxSide).error;
   uint8_t header[33] = {};
   const size_t got = ReadUpTo(*fd, header, sizeof header);
   ::close(*fd);
   if (std::optional<std::string> bad = CheckHeader({header, got}, std::min(maxSide, kMaxImageSide)))
-    return Refuse(file.string(), *bad).error;
+    return Refuse(file, *bad).error;
   return "";
 }
 

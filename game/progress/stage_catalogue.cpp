@@ -70,24 +70,33 @@ class EntryReader {
   std::vector<std::string>& problems_;
 };
 
+// `base / rel` as a path joins them (a relative name goes under the folder, an absolute one
+// stands alone), kept a string: a path object splits its name into parts each time one is
+// made, and the catalogue names every level's images at start.
+std::string JoinPath(const std::string& base, const std::string& rel) {
+  if (rel.starts_with('/')) return rel;
+  if (base.empty() || base.ends_with('/')) return base + rel;
+  return base + '/' + rel;
+}
+
 // A movement map that is missing, not a PNG or larger than a level can be is reported now,
 // from its header; its decoding waits for the level's build (a bad one only leaves the
 // bricks static).
-LevelImage LoadMovementMap(const std::filesystem::path& base, const std::string& rel, EntryReader& r) {
-  const std::filesystem::path file = base / rel;
-  if (std::string bad = CheckPngHeader(file, maprules::kMaxMapSide); !bad.empty()) {
+LevelImage LoadMovementMap(const std::string& base, const std::string& rel, EntryReader& r) {
+  std::string file = JoinPath(base, rel);
+  if (std::string bad = CheckPngFileHeader(file, maprules::kMaxMapSide); !bad.empty()) {
     r.Problem(std::string("MovementMap: ") + bad);
     return nullptr;
   }
-  return LevelImage::FromFile(file, r.Where() + ": MovementMap");
+  return LevelImage::FromFile(std::move(file), r.Where() + ": MovementMap");
 }
 
 // The level map is read whole now, so that a level nobody could play (no brick to break, a
 // map cut short) is said at load and never met in play. Empty with `why` set when it cannot
 // serve.
-LevelImage LoadLevelMap(const std::filesystem::path& base, const std::string& rel, bool brightness, std::string& why) {
-  const std::filesystem::path file = base / rel;
-  ImageLoadResult loaded = LoadPng(file, maprules::kMaxMapSide);
+LevelImage LoadLevelMap(const std::string& base, const std::string& rel, bool brightness, std::string& why) {
+  const std::string file = JoinPath(base, rel);
+  ImageLoadResult loaded = LoadPngFile(file, maprules::kMaxMapSide);
   if (!loaded.image) {
     why = "LevelMap: " + loaded.error;
     return nullptr;
@@ -95,12 +104,12 @@ LevelImage LoadLevelMap(const std::filesystem::path& base, const std::string& re
   const Image& map = *loaded.image;
   const std::string size = std::to_string(map.Width()) + "x" + std::to_string(map.Height());
   if (map.Width() * map.Height() > maprules::kMaxMapCells) {
-    why = "LevelMap: " + file.string() + ": the map is " + size + " pixels, more than the " +
+    why = "LevelMap: " + file + ": the map is " + size + " pixels, more than the " +
           std::to_string(maprules::kMaxMapCells) + " cells a level may have; make it smaller";
     return nullptr;
   }
   if (!maprules::BuildsBreakableBrick(map, brightness)) {
-    why = "LevelMap: " + file.string() + ": the " + size + " map builds no brick to break (" +
+    why = "LevelMap: " + file + ": the " + size + " map builds no brick to break (" +
           (brightness ? "every pixel is transparent" : "no opaque pixel below its palette and value rows but the unbreakable colour") +
           ")";
     return nullptr;
@@ -109,7 +118,7 @@ LevelImage LoadLevelMap(const std::filesystem::path& base, const std::string& re
 }
 
 // `why` is set when the level cannot be played.
-GameLevel ReadLevel(JsonValue j, const std::filesystem::path& base, bool brightness, EntryReader& r, std::string& why) {
+GameLevel ReadLevel(JsonValue j, const std::string& base, bool brightness, EntryReader& r, std::string& why) {
   GameLevel level;
   if (!j.IsObject()) {
     why = "is not an object";
@@ -133,7 +142,7 @@ GameLevel ReadLevel(JsonValue j, const std::filesystem::path& base, bool brightn
   return level;
 }
 
-GameStage ReadStage(JsonValue j, const std::filesystem::path& base, EntryReader&& r,
+GameStage ReadStage(JsonValue j, const std::string& base, EntryReader&& r,
                     std::vector<std::string>& problems) {
   GameStage s;
   if (!j.IsObject()) {
@@ -262,9 +271,10 @@ StageCatalogue ParseStageCatalogue(std::string_view text, const std::filesystem:
     c.stages = BuiltInCatalogue();
     return c;
   }
+  const std::string base = baseDir.string();
   size_t i = 0;
   for (JsonValue stage : *stages)
-    c.stages.push_back(ReadStage(stage, baseDir, EntryReader(stage, name + ": stage " + std::to_string(++i), c.problems),
+    c.stages.push_back(ReadStage(stage, base, EntryReader(stage, name + ": stage " + std::to_string(++i), c.problems),
                                  c.problems));
   if (c.stages.empty()) {
     c.problems.push_back(name + ": the \"stages\" list is empty; the built-in stage is used");

@@ -140,6 +140,21 @@ TEST(CatalogueImages, MovementMapsAreDecodedWhenFirstLookedAtAndOnceForEveryCopy
   std::filesystem::remove_all(dir);
 }
 
+// A level's images are looked for where the catalogue's folder and the name join as paths
+// join: under the folder, or alone when the name is absolute.
+TEST(CatalogueImages, AreLookedForWhereThePathsJoin) {
+  for (const char* base : {"", "missing", "missing/", "/", "/missing/.", "/missing//"})
+    for (const char* rel : {"x.png", "sub/x.png", "../x.png", "/missing/x.png", "/"}) {
+      const std::string joined = (std::filesystem::path(base) / rel).string();
+      StageCatalogue cat = ParseStageCatalogue(std::string(R"({"stages":[{"Levels":[{"LevelMap":")") + rel +
+                                                   R"(","MovementMap":")" + rel + R"("}]}]})",
+                                               base, "stages.json");
+      ASSERT_EQ(cat.problems.size(), 2u) << ::testing::PrintToString(cat.problems);
+      EXPECT_NE(cat.problems[0].find("MovementMap: " + joined + ": "), std::string::npos) << cat.problems[0];
+      EXPECT_NE(cat.problems[1].find("LevelMap: " + joined + ": "), std::string::npos) << cat.problems[1];
+    }
+}
+
 // Every stage has a level to play, whatever its entry held.
 TEST(CatalogueText, AStageThatIsNotAnObjectStillHasALevel) {
   StageCatalogue cat = ParseStageCatalogue(R"({"stages":[5,"x",{"Levels":[]}]})", "/nonexistent", "stages.json");
