@@ -1,5 +1,6 @@
 #include "engine/core/json_read.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +8,17 @@
 namespace bv {
 
 using Kind = JsonValue::Kind;
+
+namespace {
+
+// The bytes a string holds as they are: printable ASCII but the quote and the backslash.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[size_t(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
+}  // namespace
 
 // Iterative, so that text nested a million deep costs memory, not the stack.
 class JsonDocument::Parser {
@@ -208,7 +220,7 @@ class JsonDocument::Parser {
     ++p_;  // the opening quote
     for (;;) {
       const char* run = p_;
-      while (p_ != end_ && *p_ != '"' && *p_ != '\\' && uint8_t(*p_) >= 0x20 && uint8_t(*p_) < 0x80) ++p_;
+      while (p_ != end_ && kPlain[uint8_t(*p_)]) ++p_;
       out.append(run, p_);
       if (p_ == end_) return false;
       const uint8_t c = uint8_t(*p_);
