@@ -416,6 +416,13 @@ TEST(PlainPngTest, EveryFilterBothLayoutsAndSplitDataDecodeAsTheLibraryDoes) {
         EXPECT_EQ(bool(DecodePlainPng(split, kMaxImageSide)), last < 5);
         ExpectAsTheLibrary(split);
       }
+      // An empty IDAT chunk between two halves.
+      Bytes gap(whole.begin(), whole.begin() + idat);
+      PutChunk(gap, "IDAT", Bytes(z.begin(), z.begin() + long(z.size() / 2)));
+      PutChunk(gap, "IDAT", {});
+      PutChunk(gap, "IDAT", Bytes(z.begin() + long(z.size() / 2), z.end()));
+      PutChunk(gap, "IEND", {});
+      ExpectAsTheLibrary(gap);
       Bytes extra(whole.begin(), whole.begin() + idat);
       Bytes tail = z;
       tail.push_back(0);
