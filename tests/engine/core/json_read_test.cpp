@@ -135,8 +135,8 @@ TEST(JsonReadTest, TakesAndRefusesExactlyWhatTheGeneralReaderDoes) {
   const std::string seed =
       "{\"a\":[1,-0,0.5e-3,true,false,null,\"x\\u00e9\\ud83d\\ude00\\n\",\"\xC3\xA9\xF0\x9F\x98\x80\"],"
       "\"b\":{\"\":{}},\"c\":[],\"b\":12345678901234567890}";
-  const std::string bytes = std::string("\"\\{}[],:0-+e.u /tfn\x01\x1F\x7F\x80\xBF\xC0\xC2\xE0\xED\xF0\xF4\xF5\xFF", 34) +
-                            std::string(1, '\0');
+  static constexpr char kMeaningful[] = "\"\\{}[],:0-+e.u /tfn\x01\x1F\x7F\x80\xBF\xC0\xC2\xE0\xED\xF0\xF4\xF5\xFF";
+  const std::string bytes = std::string(kMeaningful, sizeof kMeaningful - 1) + std::string(1, '\0');
   for (size_t i = 0; i < seed.size(); ++i) {
     for (char b : bytes) {
       std::string t = seed;
