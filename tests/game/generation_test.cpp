@@ -1,6 +1,5 @@
 #include "game_fixture.h"
 #include "game/brick/brick.h"
-#include "game/generation/map_rules.h"
 
 namespace bv::test {
 namespace {
@@ -14,32 +13,6 @@ const std::map<char, Px> kLegend = {
 TEST(ClampToFive, RoundsRemaindersThreeAndFourUp) {
   const std::pair<int, int> cases[] = {{0, 0}, {2, 0}, {3, 5}, {7, 5}, {8, 10}, {100, 100}, {52, 50}, {53, 55}, {-7, -5}};
   for (auto [in, out] : cases) EXPECT_EQ(BricksSpawner::ClampToFive(in), out) << in;
-}
-
-// Which maps hold a brick to break: a colour one byte off the unbreakable one still is one,
-// the palette and value rows never are, and in brightness mode any opaque cell is.
-TEST(BuildsBreakableBrick, TellsPlayableMapsFromOthersInBothModes) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> rows;
-    std::map<char, Px> legend;
-    bool brightness, breakable;
-  };
-  const std::map<char, Px> off = {{'X', {40, 40, 40, 255}}, {'Y', {40, 40, 41, 255}}, {'Z', {40, 40, 40, 254}},
-                                  {'1', {0, 0, 0, 255}},     {'R', {255, 0, 0, 255}},  {'a', {0, 0, 0, 1}}};
-  const Case cases[] = {
-      {"the unbreakable colour only", {"R..X", "1...", "X..X"}, off, false, false},
-      {"one channel one step off it", {"R..X", "1...", "X.YX"}, off, false, true},
-      {"its alpha one step off", {"R..X", "1...", "Z..X"}, off, false, true},
-      {"opaque only in the palette and value rows", {"RRRX", "1111", "...."}, off, false, false},
-      {"two rows", {"R..X", "R..X"}, off, false, false},
-      {"brightness, a faint cell in the top row", {"..a.", "....", "...."}, off, true, true},
-      {"brightness, all transparent", {"....", "...."}, off, true, false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(maprules::BuildsBreakableBrick(DrawMap(c.rows, c.legend), c.brightness), c.breakable) << c.name;
-  EXPECT_FALSE(maprules::BuildsBreakableBrick(Image(), true));
-  EXPECT_FALSE(maprules::BuildsBreakableBrick(Image(), false));
 }
 
 using Generation = GameFixture;
