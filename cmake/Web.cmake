@@ -26,6 +26,7 @@ function(bv_web_lib target file)
 endfunction()
 
 bv_web_lib(bv_web_zlib libz.a)
+add_library(ZLIB::ZLIB ALIAS bv_web_zlib)
 bv_web_lib(SDL2::SDL2 libSDL2.a INCLUDE SDL2)
 bv_web_lib(bv_web_freetype libfreetype.a INCLUDE freetype2 LINK bv_web_zlib)
 bv_web_lib(SDL2_ttf::SDL2_ttf libSDL2_ttf.a INCLUDE SDL2 LINK "SDL2::SDL2;bv_web_freetype")

@@ -7,12 +7,14 @@
 // bit 5: the map is raw pixels ([width] [height] [RGBA...], up to 64 a side) instead of a
 // PNG, so the grid scan meets any pixels without first getting past the PNG checksums;
 // bit 6: InverseDamage.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
 
 #include "engine/image/image.h"
+#include "engine/image/png_plain.h"
 #include "fuzz_game.h"
 #include "game/brick/brick.h"
 #include "game/content/stage_catalogue.h"
@@ -22,6 +24,11 @@ namespace {
 
 std::shared_ptr<const bv::Image> Decode(std::span<const uint8_t> bytes) {
   bv::ImageLoadResult r = bv::DecodePng(bytes, "fuzz.png");
+  // The plain decoder must never take a file libspng refuses, nor give other pixels.
+  const bv::ImageLoadResult lib = bv::DecodePngWithLibrary(bytes, "fuzz.png");
+  if (r.image.has_value() != lib.image.has_value() || r.error != lib.error ||
+      (r.image && !std::ranges::equal(r.image->Rgba8(), lib.image->Rgba8())))
+    std::abort();
   if (!r.image) return nullptr;
   return std::make_shared<bv::Image>(std::move(*r.image));
 }

@@ -1,7 +1,10 @@
 // The stage catalogue: any stages.json gives a catalogue the game can prepare every level
 // of, never a crash. Level paths are looked up beside the shipped levels.
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string_view>
+
+#include "engine/core/json_read.h"
 
 #include "fuzz_game.h"
 #include "game/assembly/main_scene.h"
@@ -10,6 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // The game's lean reader must take exactly what nlohmann/json takes: the catalogue's
+  // messages for a text it refuses come from the latter.
+  if (bool(bv::JsonDocument::Parse(text)) != nlohmann::json::accept(text)) std::abort();
   static const std::filesystem::path base = bv::DefaultAssetsDir();
   bv::StageCatalogue catalogue = bv::ParseStageCatalogue(text, base, "stages.json");
   if (catalogue.stages.empty()) std::abort();  // the built-in catalogue stands in

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/image/png_plain.h"
 
 namespace bv {
 
@@ -115,6 +116,13 @@ std::string Corrupt(int rc) {
 ImageLoadResult DecodePng(std::span<const uint8_t> bytes, std::string_view nameForErrors, int maxSide) {
   maxSide = std::min(maxSide, kMaxImageSide);
   if (std::optional<std::string> bad = CheckHeader(bytes, maxSide)) return Refuse(nameForErrors, *bad);
+  if (std::optional<Image> plain = DecodePlainPng(bytes, maxSide)) return {std::move(*plain), ""};
+  return DecodePngWithLibrary(bytes, nameForErrors, maxSide);
+}
+
+ImageLoadResult DecodePngWithLibrary(std::span<const uint8_t> bytes, std::string_view nameForErrors, int maxSide) {
+  maxSide = std::min(maxSide, kMaxImageSide);
+  if (std::optional<std::string> bad = CheckHeader(bytes, maxSide)) return Refuse(nameForErrors, *bad);
 
   Context ctx(spng_ctx_new(0), spng_ctx_free);
   if (!ctx) return Refuse(nameForErrors, "out of memory for the PNG decoder");
@@ -134,16 +142,55 @@ ImageLoadResult DecodePng(std::span<const uint8_t> bytes, std::string_view nameF
   return {Image::FromRgba8(int(ihdr.width), int(ihdr.height), std::move(rgba)), ""};
 }
 
-ImageLoadResult LoadPng(const fs::path& file, int maxSide) {
-  std::string name = file.string();
-  std::error_code ec;
-  uintmax_t size = fs::file_size(file, ec);
-  if (ec) return Refuse(name, "cannot read the file (" + ec.message() + ")");
-  if (size > kMaxFileBytes) {
-    return Refuse(name, "the file is " + std::to_string(size >> 20) +
-                            " MiB, too large for an image of at most " +
-                            std::to_string(kMaxImageSide) + " pixels a side");
+namespace {
+
+// Plain system calls: the catalogue opens every level's files at start, and a stream's
+// set-up costs more than the read. Empty when `file` cannot be opened as a regular file;
+// the callers then take the general path, which says what is wrong with it.
+std::optional<int> OpenRegular(const std::string& file, uintmax_t& size) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    return std::nullopt;
   }
+  size = uintmax_t(st.st_size);
+  return fd;
+}
+
+size_t ReadUpTo(int fd, uint8_t* to, size_t want) {
+  size_t got = 0;
+  for (ssize_t n; got < want && (n = ::read(fd, to + got, want - got)) > 0;) got += size_t(n);
+  return got;
+}
+
+ImageLoadResult TooLarge(const std::string& name, uintmax_t size) {
+  return Refuse(name, "the file is " + std::to_string(size >> 20) + " MiB, too large for an image of at most " +
+                          std::to_string(kMaxImageSide) + " pixels a side");
+}
+
+}  // namespace
+
+ImageLoadResult LoadPng(const fs::path& file, int maxSide) { return LoadPngFile(file.string(), maxSide); }
+
+ImageLoadResult LoadPngFile(const std::string& name, int maxSide) {
+  uintmax_t size = 0;
+  if (std::optional<int> fd = OpenRegular(name, size)) {
+    if (size > kMaxFileBytes) {
+      ::close(*fd);
+      return TooLarge(name, size);
+    }
+    std::vector<uint8_t> bytes(size);
+    const size_t got = ReadUpTo(*fd, bytes.data(), bytes.size());
+    ::close(*fd);
+    if (got != size) return Refuse(name, "cannot read the file");
+    return DecodePng(bytes, name, maxSide);
+  }
+  const fs::path file(name);
+  std::error_code ec;
+  size = fs::file_size(file, ec);
+  if (ec) return Refuse(name, "cannot read the file (" + ec.message() + ")");
+  if (size > kMaxFileBytes) return TooLarge(name, size);
   std::vector<uint8_t> bytes(size);
   std::ifstream in(file, std::ios::binary);
   in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
@@ -151,22 +198,17 @@ ImageLoadResult LoadPng(const fs::path& file, int maxSide) {
   return DecodePng(bytes, name, maxSide);
 }
 
-std::string CheckPngHeader(const fs::path& file, int maxSide) {
-  // Plain system calls: the catalogue checks every level's files at start, and a stream's
-  // set-up costs more than the read. Anything but a readable regular file takes the full
-  // loader's path, which says what is wrong with it.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (fd >= 0) ::close(fd);
-    return LoadPng(file, maxSide).error;
-  }
+std::string CheckPngHeader(const fs::path& file, int maxSide) { return CheckPngFileHeader(file.string(), maxSide); }
+
+std::string CheckPngFileHeader(const std::string& file, int maxSide) {
+  uintmax_t size = 0;
+  std::optional<int> fd = OpenRegular(file, size);
+  if (!fd) return LoadPngFile(file, maxSide).error;
   uint8_t header[33] = {};
-  size_t got = 0;
-  for (ssize_t n; got < sizeof header && (n = ::read(fd, header + got, sizeof header - got)) > 0;) got += size_t(n);
-  ::close(fd);
+  const size_t got = ReadUpTo(*fd, header, sizeof header);
+  ::close(*fd);
   if (std::optional<std::string> bad = CheckHeader({header, got}, std::min(maxSide, kMaxImageSide)))
-    return Refuse(file.string(), *bad).error;
+    return Refuse(file, *bad).error;
   return "";
 }
 

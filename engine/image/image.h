@@ -65,6 +65,10 @@ ImageLoadResult DecodePng(std::span<const uint8_t> bytes, std::string_view nameF
 // one-line reason LoadPng would give (a missing file, not a PNG, a side over `maxSide`).
 // Lets content be checked at load while its decoding waits until it is needed.
 std::string CheckPngHeader(const std::filesystem::path& file, int maxSide = kMaxImageSide);
+// The two for a file named by a plain string: a catalogue names hundreds of images at every
+// start, and a path object splits its name into parts each time one is made.
+ImageLoadResult LoadPngFile(const std::string& file, int maxSide = kMaxImageSide);
+std::string CheckPngFileHeader(const std::string& file, int maxSide = kMaxImageSide);
 
 // Writes `image` as an RGBA8 PNG. The file appears whole or not at all (written aside, then
 // renamed). On failure returns false and, when `error` is not null, sets a one-line reason.

@@ -6,7 +6,7 @@
 namespace bv {
 
 struct LevelImage::Source {
-  std::filesystem::path file;  // empty once read
+  std::string file;  // empty once read
   std::string where;
   std::shared_ptr<const Image> image;
 };
@@ -17,7 +17,7 @@ LevelImage::LevelImage(std::shared_ptr<const Image> image) {
   source_->image = std::move(image);
 }
 
-LevelImage LevelImage::FromFile(std::filesystem::path file, std::string where) {
+LevelImage LevelImage::FromFile(std::string file, std::string where) {
   LevelImage l;
   l.source_ = std::make_shared<Source>();
   l.source_->file = std::move(file);
@@ -29,7 +29,7 @@ const Image* LevelImage::get() const {
   if (!source_) return nullptr;
   Source& s = *source_;
   if (!s.file.empty()) {
-    ImageLoadResult loaded = LoadPng(s.file, maprules::kMaxMapSide);
+    ImageLoadResult loaded = LoadPngFile(s.file, maprules::kMaxMapSide);
     s.file.clear();
     if (loaded.image)
       s.image = std::make_shared<const Image>(std::move(*loaded.image));

@@ -17,7 +17,7 @@ class LevelImage {
   LevelImage(std::nullptr_t) {}
   LevelImage(std::shared_ptr<const Image> image);
   // `where` names the entry in messages ("stages.json: stage 2, level 3: LevelMap").
-  static LevelImage FromFile(std::filesystem::path file, std::string where);
+  static LevelImage FromFile(std::string file, std::string where);
 
   // Decodes on the first call; null when there is no image or it cannot be read.
   const Image* get() const;

@@ -1,8 +1,10 @@
 #pragma once
 // How a level map's pixels read as bricks. The grid builder and the level tool's preview
 // both read maps through these, so a preview can never disagree with what the game builds.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <utility>
 
 #include "engine/core/color.h"
@@ -22,16 +24,16 @@ inline constexpr int kMaxMapCells = 288;
 // mode an opaque cell below the palette and value rows whose colour is not the unbreakable
 // one (the top row's last pixel); in brightness mode any opaque cell. A level without one
 // could never be cleared.
+// The catalogue asks this of every level at start, so it reads the bytes as they are
+// stored, top row first: two colours from 8-bit channels are equal exactly when their bytes
+// are, and the answer does not depend on the order the cells are looked at.
 inline bool BuildsBreakableBrick(const Image& map, bool brightness) {
-  const int W = map.Width(), H = map.Height();
-  const int top = brightness ? H - 1 : H - 3;
+  const size_t W = size_t(map.Width()), H = size_t(map.Height());
   if (!brightness && H < 3) return false;
-  const Color unbreakable = brightness ? Color{} : map.Pixel(W - 1, H - 1);
-  for (int y = 0; y <= top; ++y)
-    for (int x = 0; x < W; ++x) {
-      const Color p = map.Pixel(x, y);
-      if (p.a != 0 && (brightness || !(p == unbreakable))) return true;
-    }
+  const std::span<const uint8_t> px = map.Rgba8();
+  const uint8_t* unbreakable = brightness ? nullptr : px.data() + (W - 1) * 4;  // the top row's last pixel
+  for (size_t i = brightness ? 0 : 2 * W * 4; i < px.size(); i += 4)
+    if (px[i + 3] != 0 && (brightness || !std::equal(&px[i], &px[i] + 4, unbreakable))) return true;
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/text_file.h"
 #include "game/content/map_rules.h"
@@ -9,8 +10,6 @@
 
 namespace bv {
 namespace {
-
-using nlohmann::json;
 
 // What authored numbers may be. Counters (palette values less DamageMin, the brightness
 // range) stay far inside 32 bits; a volley's balls are made at once; a level's padding is
@@ -23,68 +22,81 @@ constexpr long long kMaxPadding = 1000;
 // Reads an optional member of the expected kind; a wrong kind is a problem, not a crash.
 class EntryReader {
  public:
-  EntryReader(const json& j, std::string where, std::vector<std::string>& problems)
+  EntryReader(JsonValue j, std::string where, std::vector<std::string>& problems)
       : j_(j), where_(std::move(where)), problems_(problems) {}
 
   // Integers must also lie within [lo, hi]: counts and counters far outside what a level
   // uses would overflow the game's 32-bit arithmetic on them.
   template <class T>
   void Read(const char* key, T& out, long long lo = INT32_MIN, long long hi = INT32_MAX) {
-    if (!j_.contains(key) || j_[key].is_null()) return;
-    const json& v = j_[key];
+    const std::optional<JsonValue> found = j_.Find(key);
+    if (!found || found->IsNull()) return;
+    const JsonValue v = *found;
     bool ok = false;
     if constexpr (std::is_same_v<T, bool>) {
-      ok = v.is_boolean();
+      ok = v.IsBool();
     } else if constexpr (std::is_integral_v<T>) {
-      if (v.is_number_integer() && !InRange(v, lo, hi)) {
+      if (v.IsInteger() && !InRange(v, lo, hi)) {
         Problem(std::string("\"") + key + "\" is outside " + std::to_string(lo) + ".." + std::to_string(hi) +
                 "; the default is used");
         return;
       }
-      ok = v.is_number_integer();
+      ok = v.IsInteger();
     } else {
-      ok = v.is_string();
+      ok = v.IsString();
     }
-    if (ok)
-      out = v.get<T>();
-    else
+    if (!ok)
       Problem(std::string("\"") + key + "\" has the wrong type; the default is used");
+    else if constexpr (std::is_same_v<T, bool>)
+      out = v.Bool();
+    else if constexpr (std::is_integral_v<T>)
+      out = T(v.Int64());
+    else
+      out = T(v.String());
   }
 
   // An integer beyond the signed 64-bit range reads as unsigned; it is out of any range here.
-  static bool InRange(const json& v, long long lo, long long hi) {
-    if (v.is_number_unsigned()) return v.get<unsigned long long>() <= static_cast<unsigned long long>(hi);
-    return v.get<long long>() >= lo && v.get<long long>() <= hi;
+  static bool InRange(JsonValue v, long long lo, long long hi) {
+    if (v.IsUnsigned()) return v.Uint64() <= static_cast<unsigned long long>(hi);
+    return v.Int64() >= lo && v.Int64() <= hi;
   }
 
   void Problem(const std::string& what) { problems_.push_back(where_ + ": " + what); }
-  const json& Json() const { return j_; }
   const std::string& Where() const { return where_; }
 
  private:
-  const json& j_;
+  JsonValue j_;
   std::string where_;
   std::vector<std::string>& problems_;
 };
 
+// `base / rel` as a path joins them (a relative name goes under the folder, an absolute one
+// stands alone), kept a string: a path object splits its name into parts each time one is
+// made, and the catalogue names every level's images at start.
+std::string JoinPath(const std::string& base, const std::string& rel) {
+  if (rel.starts_with('/')) return rel;
+  if (base.empty() || base.ends_with('/')) return base + rel;
+  return base + '/' + rel;
+}
+
 // A movement map that is missing, not a PNG or larger than a level can be is reported now,
 // from its header; its decoding waits for the level's build (a bad one only leaves the
 // bricks static).
-LevelImage LoadMovementMap(const std::filesystem::path& base, const std::string& rel, EntryReader& r) {
-  const std::filesystem::path file = base / rel;
-  if (std::string bad = CheckPngHeader(file, maprules::kMaxMapSide); !bad.empty()) {
+LevelImage LoadMovementMap(const std::string& base, const std::string& rel, EntryReader& r) {
+  std::string file = JoinPath(base, rel);
+  if (std::string bad = CheckPngFileHeader(file, maprules::kMaxMapSide); !bad.empty()) {
     r.Problem(std::string("MovementMap: ") + bad);
     return nullptr;
   }
-  return LevelImage::FromFile(file, r.Where() + ": MovementMap");
+  return LevelImage::FromFile(std::move(file), r.Where() + ": MovementMap");
 }
 
 // The level map is read whole now, so that a level nobody could play (no brick to break, a
 // map cut short) is said at load and never met in play. Empty with `why` set when it cannot
 // serve.
-LevelImage LoadLevelMap(const std::filesystem::path& base, const std::string& rel, bool brightness, std::string& why) {
-  const std::filesystem::path file = base / rel;
-  ImageLoadResult loaded = LoadPng(file, maprules::kMaxMapSide);
+LevelImage LoadLevelMap(const std::string& base, const std::string& rel, bool brightness, std::string& why) {
+  const std::string file = JoinPath(base, rel);
+  ImageLoadResult loaded = LoadPngFile(file, maprules::kMaxMapSide);
   if (!loaded.image) {
     why = "LevelMap: " + loaded.error;
     return nullptr;
@@ -92,12 +104,12 @@ LevelImage LoadLevelMap(const std::filesystem::path& base, const std::string& re
   const Image& map = *loaded.image;
   const std::string size = std::to_string(map.Width()) + "x" + std::to_string(map.Height());
   if (map.Width() * map.Height() > maprules::kMaxMapCells) {
-    why = "LevelMap: " + file.string() + ": the map is " + size + " pixels, more than the " +
+    why = "LevelMap: " + file + ": the map is " + size + " pixels, more than the " +
           std::to_string(maprules::kMaxMapCells) + " cells a level may have; make it smaller";
     return nullptr;
   }
   if (!maprules::BuildsBreakableBrick(map, brightness)) {
-    why = "LevelMap: " + file.string() + ": the " + size + " map builds no brick to break (" +
+    why = "LevelMap: " + file + ": the " + size + " map builds no brick to break (" +
           (brightness ? "every pixel is transparent" : "no opaque pixel below its palette and value rows but the unbreakable colour") +
           ")";
     return nullptr;
@@ -106,9 +118,9 @@ LevelImage LoadLevelMap(const std::filesystem::path& base, const std::string& re
 }
 
 // `why` is set when the level cannot be played.
-GameLevel ReadLevel(const json& j, const std::filesystem::path& base, bool brightness, EntryReader& r, std::string& why) {
+GameLevel ReadLevel(JsonValue j, const std::string& base, bool brightness, EntryReader& r, std::string& why) {
   GameLevel level;
-  if (!j.is_object()) {
+  if (!j.IsObject()) {
     why = "is not an object";
     return level;
   }
@@ -130,10 +142,10 @@ GameLevel ReadLevel(const json& j, const std::filesystem::path& base, bool brigh
   return level;
 }
 
-GameStage ReadStage(const json& j, const std::filesystem::path& base, EntryReader&& r,
+GameStage ReadStage(JsonValue j, const std::string& base, EntryReader&& r,
                     std::vector<std::string>& problems) {
   GameStage s;
-  if (!j.is_object()) {
+  if (!j.IsObject()) {
     // With the built-in level, as a stage without levels gets: a stage of none could only
     // be entered to find nothing to play.
     r.Problem("is not an object; a default stage of the built-in level is used");
@@ -157,32 +169,36 @@ GameStage ReadStage(const json& j, const std::filesystem::path& base, EntryReade
               "' is unknown (DamageByPixel or DamageByBrightess); DamageByPixel is used");
     s.GenerateType = GameStageGeneratorType::DamageByPixel;
   }
-  if (j.contains("MinMaxDamage")) {
-    const json& m = j["MinMaxDamage"];
-    if (m.is_array() && m.size() == 2 && m[0].is_number_integer() && m[1].is_number_integer() &&
-        EntryReader::InRange(m[0], -kCounterLimit, kCounterLimit) && EntryReader::InRange(m[1], -kCounterLimit, kCounterLimit))
-      s.MinMaxDamage = {m[0].get<int32_t>(), m[1].get<int32_t>()};
+  if (const std::optional<JsonValue> m = j.Find("MinMaxDamage")) {
+    const auto inRange = [](JsonValue v) { return v.IsInteger() && EntryReader::InRange(v, -kCounterLimit, kCounterLimit); };
+    bool ok = m->IsArray() && m->Size() == 2;
+    int32_t pair[2] = {};
+    size_t k = 0;
+    for (JsonValue v : *m) {
+      ok = ok && inRange(v);
+      if (ok) pair[k++] = int32_t(v.Int64());
+    }
+    if (ok)
+      s.MinMaxDamage = {pair[0], pair[1]};
     else
       r.Problem("\"MinMaxDamage\" is not a pair of integers within " + std::to_string(kCounterLimit) +
                 " either way; (10, 30) is used");
   }
-  if (j.contains("AdsUnlockedLevels")) {
-    const json& a = j["AdsUnlockedLevels"];
-    bool ok = a.is_array();
+  if (const std::optional<JsonValue> a = j.Find("AdsUnlockedLevels")) {
+    bool ok = a->IsArray();
+    for (JsonValue v : *a) ok = ok && v.IsInteger();
     if (ok)
-      for (const json& v : a) ok = ok && v.is_number_integer();
-    if (ok)
-      s.AdsUnlockedLevels = a.get<std::vector<int32_t>>();
+      for (JsonValue v : *a) s.AdsUnlockedLevels.push_back(int32_t(v.Int64()));
     else
       r.Problem("\"AdsUnlockedLevels\" is not a list of integers; it is left empty");
   }
-  if (j.contains("Levels") && j["Levels"].is_array()) {
-    const json& levels = j["Levels"];
+  if (const std::optional<JsonValue> levels = j.Find("Levels"); levels && levels->IsArray()) {
     const bool brightness = s.GenerateType == GameStageGeneratorType::DamageByBrightess;
-    for (size_t i = 0; i < levels.size(); ++i) {
-      EntryReader lr(levels[i], r.Where() + ", level " + std::to_string(i + 1), problems);
+    size_t i = 0;
+    for (JsonValue entry : *levels) {
+      EntryReader lr(entry, r.Where() + ", level " + std::to_string(++i), problems);
       std::string why;
-      GameLevel level = ReadLevel(levels[i], base, brightness, lr, why);
+      GameLevel level = ReadLevel(entry, base, brightness, lr, why);
       if (!why.empty()) {
         // Kept in its place, so that the levels after it keep their numbers and the stored
         // progress that counts them.
@@ -231,27 +247,34 @@ std::vector<GameStage> BuiltInCatalogue() {
 StageCatalogue ParseStageCatalogue(std::string_view text, const std::filesystem::path& baseDir,
                                    const std::string& name) {
   StageCatalogue c;
-  json j;
-  try {
-    j = json::parse(text);
-  } catch (const json::exception& e) {
-    // The reader's own words give the place ("at line 3, column 14") and what it met there;
-    // its tag in brackets means nothing to an author.
-    std::string why = e.what();
+  const std::optional<JsonDocument> doc = JsonDocument::Parse(text);
+  if (!doc) {
+    // nlohmann/json, which refuses exactly what the lean reader refuses, says where ("at
+    // line 3, column 14") and what it met there; its tag in brackets means nothing to an
+    // author.
+    std::string why = "refused";
+    try {
+      const nlohmann::json unused = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+      why = e.what();
+    }
     if (const size_t at = why.find("] "); why.starts_with("[json.exception") && at != std::string::npos)
       why = why.substr(at + 2);
     c.problems.push_back(name + ": not valid JSON (" + Printable(why, 160) + "); the built-in stage is used");
     c.stages = BuiltInCatalogue();
     return c;
   }
-  if (!j.is_object() || !j.contains("stages") || !j["stages"].is_array()) {
+  const JsonValue j = doc->Root();
+  const std::optional<JsonValue> stages = j.Find("stages");
+  if (!stages || !stages->IsArray()) {
     c.problems.push_back(name + ": not a stage catalogue (a JSON object with a \"stages\" list); the built-in stage is used");
     c.stages = BuiltInCatalogue();
     return c;
   }
-  const json& stages = j["stages"];
-  for (size_t i = 0; i < stages.size(); ++i)
-    c.stages.push_back(ReadStage(stages[i], baseDir, EntryReader(stages[i], name + ": stage " + std::to_string(i + 1), c.problems),
+  const std::string base = baseDir.string();
+  size_t i = 0;
+  for (JsonValue stage : *stages)
+    c.stages.push_back(ReadStage(stage, base, EntryReader(stage, name + ": stage " + std::to_string(++i), c.problems),
                                  c.problems));
   if (c.stages.empty()) {
     c.problems.push_back(name + ": the \"stages\" list is empty; the built-in stage is used");

@@ -1,16 +1,15 @@
 #include "game/content/stars.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
+#include <unordered_map>
 
+#include "engine/core/json_read.h"
 #include "engine/core/text_file.h"
 #include "engine/prefs/preference_store.h"
 #include "game/progress/level_records.h"
 
 namespace bv {
 namespace {
-
-using Json = nlohmann::json;
 
 // The per-level records of the stars' text, as the bests are read, less any count a star
 // record cannot hold.
@@ -29,25 +28,29 @@ int StarsForClear(const GameLevel& level, int volleys) {
 }
 
 void ApplyStarBars(std::vector<GameStage>& stages, std::string_view json, std::vector<std::string>& problems) {
-  const Json j = Json::parse(json, nullptr, false);
-  if (!j.is_object()) {
+  const std::optional<JsonDocument> doc = JsonDocument::Parse(json);
+  if (!doc || !doc->Root().IsObject()) {
     problems.push_back("stars.json: not an object of level maps to [three, two]; every clear earns one star");
     return;
   }
+  // Each level asks once; a repeated key counts as its last value.
+  std::unordered_map<std::string_view, JsonValue> byMap;
+  for (auto it = doc->Root().begin(); it != doc->Root().end(); ++it) byMap.insert_or_assign(it.Key(), *it);
   for (GameStage& stage : stages)
     for (GameLevel& level : stage.Levels) {
-      const auto it = j.find(level.LevelMapPath);
-      if (it == j.end()) continue;
-      const Json& bars = *it;
-      const bool usable = bars.is_array() && bars.size() == 2 && bars[0].is_number_integer() &&
-                          bars[1].is_number_integer() && bars[0].get<long long>() >= 1 &&
-                          bars[1].get<long long>() >= bars[0].get<long long>() && bars[1].get<long long>() < 1000000;
+      const auto it = byMap.find(level.LevelMapPath);
+      if (it == byMap.end()) continue;
+      long long bar[2] = {};
+      size_t k = 0;
+      if (it->second.IsArray() && it->second.Size() == 2)
+        for (JsonValue v : it->second) bar[k++] = v.IsInteger() ? v.Int64() : 0;
+      const bool usable = bar[0] >= 1 && bar[1] >= bar[0] && bar[1] < 1000000;
       if (!usable) {
         problems.push_back("stars.json: \"" + level.LevelMapPath + "\" is not [three, two] with 1 <= three <= two; the level earns one star a clear");
         continue;
       }
-      level.ThreeStarVolleys = bars[0].get<int32_t>();
-      level.TwoStarVolleys = bars[1].get<int32_t>();
+      level.ThreeStarVolleys = int32_t(bar[0]);
+      level.TwoStarVolleys = int32_t(bar[1]);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_read.h"
+
 namespace bv {
 
 std::string ToJson(const GameStagesData& data) {
@@ -24,11 +26,11 @@ std::string ToJson(const GameStagesData& data) {
 
 namespace {
 
-bool ReadIntList(const nlohmann::json& j, std::vector<int32_t>& out) {
-  if (!j.is_array()) return false;
-  for (const auto& v : j) {
-    if (!v.is_number_integer()) return false;
-    long long x = v.get<long long>();
+bool ReadIntList(JsonValue j, std::vector<int32_t>& out) {
+  if (!j.IsArray()) return false;
+  for (JsonValue v : j) {
+    if (!v.IsInteger()) return false;
+    long long x = v.Int64();
     if (x < INT32_MIN || x > INT32_MAX) return false;
     out.push_back(static_cast<int32_t>(x));
   }
@@ -42,28 +44,27 @@ std::optional<GameStagesData> GameStagesDataFromJson(std::string_view text, std:
     if (error) *error = why;
     return std::nullopt;
   };
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) return fail("it is not valid JSON");
-  if (!j.is_object()) return fail("it is not a JSON object");
+  const std::optional<JsonDocument> doc = JsonDocument::Parse(text);
+  if (!doc) return fail("it is not valid JSON");
+  const JsonValue j = doc->Root();
+  if (!j.IsObject()) return fail("it is not a JSON object");
   GameStagesData d;
   // A member that is absent reads as an empty list, as a record written by an older game.
-  if (j.contains("UnlockedStageLevels") && !ReadIntList(j["UnlockedStageLevels"], d.UnlockedStageLevels))
+  if (const auto levels = j.Find("UnlockedStageLevels"); levels && !ReadIntList(*levels, d.UnlockedStageLevels))
     return fail("\"UnlockedStageLevels\" is not a list of integers");
-  if (j.contains("UnlockedStages")) {
-    const auto& a = j["UnlockedStages"];
-    if (!a.is_array()) return fail("\"UnlockedStages\" is not a list of true/false");
-    for (const auto& v : a) {
-      if (!v.is_boolean()) return fail("\"UnlockedStages\" is not a list of true/false");
-      d.UnlockedStages.push_back(v.get<bool>());
+  if (const auto a = j.Find("UnlockedStages")) {
+    if (!a->IsArray()) return fail("\"UnlockedStages\" is not a list of true/false");
+    for (JsonValue v : *a) {
+      if (!v.IsBool()) return fail("\"UnlockedStages\" is not a list of true/false");
+      d.UnlockedStages.push_back(v.Bool());
     }
   }
-  if (j.contains("AdsUnlockedLevels")) {
-    const auto& a = j["AdsUnlockedLevels"];
-    if (!a.is_array()) return fail("\"AdsUnlockedLevels\" is not a list");
-    for (const auto& v : a) {
+  if (const auto a = j.Find("AdsUnlockedLevels")) {
+    if (!a->IsArray()) return fail("\"AdsUnlockedLevels\" is not a list");
+    for (JsonValue v : *a) {
       GameStageAdsUnlockedLevel entry;
-      if (!v.is_object()) return fail("an entry of \"AdsUnlockedLevels\" is not an object");
-      if (v.contains("AdsUnlockedLevels") && !ReadIntList(v["AdsUnlockedLevels"], entry.AdsUnlockedLevels))
+      if (!v.IsObject()) return fail("an entry of \"AdsUnlockedLevels\" is not an object");
+      if (const auto levels = v.Find("AdsUnlockedLevels"); levels && !ReadIntList(*levels, entry.AdsUnlockedLevels))
         return fail("an entry of \"AdsUnlockedLevels\" does not hold a list of integers");
       d.AdsUnlockedLevels.push_back(std::move(entry));
     }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "engine/core/log.h"
 
@@ -137,6 +139,62 @@ TEST(CatalogueImages, MovementMapsAreDecodedWhenFirstLookedAtAndOnceForEveryCopy
   EXPECT_NE(EngineLines()[0].find("stages.json: stage 1, level 2: MovementMap: "), std::string::npos)
       << EngineLines()[0];
   EXPECT_FALSE(copy[2].MovementMap);
+  std::filesystem::remove_all(dir);
+}
+
+// A level's images are looked for where the catalogue's folder and the name join as paths
+// join: under the folder, or alone when the name is absolute.
+TEST(CatalogueImages, AreLookedForWhereThePathsJoin) {
+  for (const char* base : {"", "missing", "missing/", "/", "/missing/.", "/missing//"})
+    for (const char* rel : {"x.png", "sub/x.png", "../x.png", "/missing/x.png", "/"}) {
+      const std::string joined = (std::filesystem::path(base) / rel).string();
+      StageCatalogue cat = ParseStageCatalogue(std::string(R"({"stages":[{"Levels":[{"LevelMap":")") + rel +
+                                                   R"(","MovementMap":")" + rel + R"("}]}]})",
+                                               base, "stages.json");
+      ASSERT_EQ(cat.problems.size(), 2u) << ::testing::PrintToString(cat.problems);
+      EXPECT_NE(cat.problems[0].find("MovementMap: " + joined + ": "), std::string::npos) << cat.problems[0];
+      EXPECT_NE(cat.problems[1].find("LevelMap: " + joined + ": "), std::string::npos) << cat.problems[1];
+    }
+}
+
+// Which maps hold a brick to break: a colour one byte off the unbreakable one still is one,
+// the palette and value rows never are, and in brightness mode any opaque cell is.
+TEST(CatalogueImages, AMapWithoutABrickToBreakIsSaidInBothModes) {
+  const auto dir = std::filesystem::temp_directory_path() / ("bv_bricks_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  using Px = std::array<uint8_t, 4>;
+  const std::map<char, Px> legend = {{'.', {0, 0, 0, 0}},       {'X', {40, 40, 40, 255}}, {'Y', {40, 40, 41, 255}},
+                                     {'Z', {40, 40, 40, 254}},  {'1', {0, 0, 0, 255}},    {'R', {255, 0, 0, 255}},
+                                     {'a', {0, 0, 0, 1}}};
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;  // top first
+    bool brightness, breakable;
+  };
+  const Case cases[] = {
+      {"the unbreakable colour only", {"R..X", "1...", "X..X"}, false, false},
+      {"one channel one step off it", {"R..X", "1...", "X.YX"}, false, true},
+      {"its alpha one step off", {"R..X", "1...", "Z..X"}, false, true},
+      {"opaque only in the palette and value rows", {"RRRX", "1111", "...."}, false, false},
+      {"two rows", {"R..X", "R..X"}, false, false},
+      {"brightness, a faint cell in the top row", {"..a.", "....", "...."}, true, true},
+      {"brightness, all transparent", {"....", "...."}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> px;
+    for (const std::string& row : c.rows)
+      for (char ch : row) px.insert(px.end(), legend.at(ch).begin(), legend.at(ch).end());
+    std::string err;
+    ASSERT_TRUE(SavePng(Image::FromRgba8(int(c.rows[0].size()), int(c.rows.size()), std::move(px)), dir / "m.png", &err)) << err;
+    StageCatalogue cat = ParseStageCatalogue(std::string(R"({"stages":[{"GenerateType":")") +
+                                                 (c.brightness ? "DamageByBrightess" : "DamageByPixel") +
+                                                 R"(","Levels":[{"LevelMap":"m.png"}]}]})",
+                                             dir, "stages.json");
+    const bool said = cat.problems.size() == 1 && cat.problems[0].find("builds no brick to break") != std::string::npos;
+    EXPECT_EQ(said, !c.breakable) << ::testing::PrintToString(cat.problems);
+    EXPECT_EQ(cat.problems.empty(), c.breakable) << ::testing::PrintToString(cat.problems);
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "engine/core/log.h"
+#include "engine/image/png_plain.h"
 
 namespace bv {
 namespace {
@@ -324,6 +327,140 @@ TEST(PngEncodeTest, RefusesWhatItCannotWrite) {
     EXPECT_FALSE(SavePng(c.image, c.file, &error)) << c.name;
     EXPECT_EQ(error.rfind(c.file.string() + ": ", 0), 0u) << error;
     EXPECT_FALSE(fs::exists(c.file));
+  }
+}
+
+// ---- The plain path against the library ----
+
+Bytes ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<fs::path> ShippedPngs() {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(BV_SOURCE_DIR) / "assets"))
+    if (e.path().extension() == ".png") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The same image, or the same refusal word for word, from DecodePng as from libspng alone;
+// and whenever the plain path takes the bytes, libspng takes them too, to the same pixels.
+void ExpectAsTheLibrary(const Bytes& png, int maxSide = kMaxImageSide) {
+  ImageLoadResult lib = DecodePngWithLibrary(png, "x.png", maxSide);
+  ImageLoadResult ours = DecodePng(png, "x.png", maxSide);
+  ASSERT_EQ(bool(ours.image), bool(lib.image)) << ours.error << " / " << lib.error;
+  EXPECT_EQ(ours.error, lib.error);
+  std::optional<Image> plain = DecodePlainPng(png, maxSide);
+  if (plain) {
+    ASSERT_TRUE(lib.image) << lib.error;
+  }
+  for (const std::optional<Image>* got : {&ours.image, &plain}) {
+    if (!*got) continue;
+    EXPECT_EQ((*got)->Width(), lib.image->Width());
+    EXPECT_EQ((*got)->Height(), lib.image->Height());
+    EXPECT_TRUE(std::ranges::equal((*got)->Rgba8(), lib.image->Rgba8()));
+  }
+}
+
+// `png` with the chunk starting at `at` given a fresh checksum, so that a change inside it
+// reaches the decoder instead of stopping at the checksum.
+void Rechecksum(Bytes& png, size_t at) {
+  uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
+  if (at + 12 + length > png.size()) return;
+  Bytes crc;
+  Put32(crc, Crc32(&png[at + 4], length + 4));
+  std::copy(crc.begin(), crc.end(), png.begin() + long(at + 8 + length));
+}
+
+TEST(PlainPngTest, EveryShippedImageTakesThePlainPathToTheLibrarysPixels) {
+  const std::vector<fs::path> files = ShippedPngs();
+  ASSERT_GT(files.size(), 100u);
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    const Bytes png = ReadBytes(file);
+    EXPECT_TRUE(DecodePlainPng(png, kMaxImageSide)) << "the level images are meant to be plain RGBA";
+    ExpectAsTheLibrary(png);
+  }
+}
+
+TEST(PlainPngTest, EveryFilterBothLayoutsAndSplitDataDecodeAsTheLibraryDoes) {
+  // Rows of noise under each filter (5 is no filter at all), RGB and RGBA, with the zlib
+  // stream whole or split over several IDAT chunks, or with bytes left over after its end.
+  for (uint8_t colour : {uint8_t(2), uint8_t(6)}) {
+    const size_t bpp = colour == 6 ? 4 : 3;
+    const uint32_t w = 5, h = 6;
+    for (uint8_t last : {uint8_t(4), uint8_t(5)}) {
+      Bytes rows = Noise((1 + w * bpp) * h, colour + last);
+      for (uint32_t y = 0; y < h; ++y) rows[y * (1 + w * bpp)] = uint8_t(std::min<uint32_t>(y, last));
+      const Bytes whole = MakePng({w, h, 8, colour, 0, rows});
+      SCOPED_TRACE(std::to_string(colour) + ", filters up to " + std::to_string(last));
+      EXPECT_EQ(bool(DecodePlainPng(whole, kMaxImageSide)), last < 5);
+      ExpectAsTheLibrary(whole);
+      ExpectAsTheLibrary(whole, 4);  // larger than allowed
+      // Rows that come out a byte longer or shorter than the image.
+      for (const Bytes& other : {Bytes(rows.begin(), rows.end() - 1), [&] { Bytes r = rows; r.push_back(0); return r; }()}) {
+        const Bytes png = MakePng({w, h, 8, colour, 0, other});
+        EXPECT_FALSE(DecodePlainPng(png, kMaxImageSide));
+        ExpectAsTheLibrary(png);
+      }
+      // The one IDAT cut into pieces of 1, 7 and the rest.
+      const size_t idat = 33;
+      const Bytes z(whole.begin() + idat + 8, whole.end() - 12 - 4);
+      for (size_t piece : {size_t(1), size_t(7), z.size() / 2}) {
+        Bytes split(whole.begin(), whole.begin() + idat);
+        for (size_t at = 0; at < z.size(); at += piece)
+          PutChunk(split, "IDAT", Bytes(z.begin() + long(at), z.begin() + long(std::min(z.size(), at + piece))));
+        PutChunk(split, "IEND", {});
+        EXPECT_EQ(bool(DecodePlainPng(split, kMaxImageSide)), last < 5);
+        ExpectAsTheLibrary(split);
+      }
+      // An empty IDAT chunk between two halves.
+      Bytes gap(whole.begin(), whole.begin() + idat);
+      PutChunk(gap, "IDAT", Bytes(z.begin(), z.begin() + long(z.size() / 2)));
+      PutChunk(gap, "IDAT", {});
+      PutChunk(gap, "IDAT", Bytes(z.begin() + long(z.size() / 2), z.end()));
+      PutChunk(gap, "IEND", {});
+      ExpectAsTheLibrary(gap);
+      Bytes extra(whole.begin(), whole.begin() + idat);
+      Bytes tail = z;
+      tail.push_back(0);
+      PutChunk(extra, "IDAT", tail);
+      PutChunk(extra, "IEND", {});
+      EXPECT_FALSE(DecodePlainPng(extra, kMaxImageSide));
+      ExpectAsTheLibrary(extra);
+    }
+  }
+}
+
+TEST(PlainPngTest, NoDamageMakesItTakeWhatTheLibraryRefusesOrDecodeItOtherwise) {
+  // Two shipped maps: every cut, every byte changed in two ways with the checksum left
+  // alone and, so that the change reaches the header fields, the stream and the filters,
+  // with the chunk's checksum made right again; and bytes added after the end.
+  const fs::path levels = fs::path(BV_SOURCE_DIR) / "assets" / "levels";
+  for (const char* name : {"s1_01.png", "s5_03_move.png"}) {
+    const Bytes png = ReadBytes(levels / name);
+    ASSERT_GT(png.size(), 57u) << name;
+    SCOPED_TRACE(name);
+    for (size_t n = 0; n < png.size(); ++n) ExpectAsTheLibrary(Bytes(png.begin(), png.begin() + long(n)));
+    const size_t idat = 33, iend = png.size() - 12;
+    for (size_t i = 8; i < png.size(); ++i) {
+      for (uint8_t flip : {uint8_t(0x01), uint8_t(0xFF)}) {
+        Bytes bad = png;
+        bad[i] ^= flip;
+        ExpectAsTheLibrary(bad);
+        const size_t chunk = i < idat ? 8 : i < iend ? idat : iend;
+        if (i >= chunk + 8 && i < (chunk == 8 ? idat : chunk == idat ? iend : png.size()) - 4) {
+          Rechecksum(bad, chunk);
+          ExpectAsTheLibrary(bad);
+        }
+      }
+    }
+    Bytes longer = png;
+    longer.push_back(0);
+    EXPECT_FALSE(DecodePlainPng(longer, kMaxImageSide));
+    ExpectAsTheLibrary(longer);
   }
 }
 
