@@ -108,6 +108,7 @@ void PhysicsWorld::Impl::RemovePending() {
 
 void PhysicsWorld::Impl::DestroyBody(Slot& s) {
   if (!s.body) return;
+  if (record) record->DestroyBody(s.body);
   world->DestroyBody(s.body);
   s.body = nullptr;
   s.fixture = nullptr;
@@ -136,6 +137,7 @@ void PhysicsWorld::Impl::CreateFixture(Slot& s, const detail::Footprint& f) {
   def.restitutionThreshold = 0;
   def.userData.pointer = static_cast<uintptr_t>(&s - slots.data());
   s.fixture = s.body->CreateFixture(&def);
+  if (record) record->CreateFixture(s.body, def, s.layer);
   s.footprint = f;
 }
 
@@ -157,6 +159,7 @@ void PhysicsWorld::Impl::CreateBody(Slot& s, const detail::WorldShape& w) {
     s.rigidbody->velocityPending_ = s.rigidbody->sleepPending_ = false;
   }
   s.body = world->CreateBody(&def);
+  if (record) record->CreateBody(s.body, def);
   CreateFixture(s, w.footprint);
 }
 
@@ -180,12 +183,18 @@ void PhysicsWorld::Impl::Follow(Slot& s, const detail::WorldShape& w) {
     // Moving by velocity lets Box2D sweep the body and push balls out of its way.
     s.body->SetLinearVelocity((1.0f / kTickSeconds) * (target - at));
     s.body->SetAngularVelocity(turn / kTickSeconds);
+    if (record) {
+      record->SetLinearVelocity(s.body, s.body->GetLinearVelocity());
+      record->SetAngularVelocity(s.body, s.body->GetAngularVelocity());
+    }
     return;
   }
   // A ball that only turned its heading must not be teleported, or Box2D restarts its
   // sweep and looks for new contacts.
-  if ((target - at).LengthSquared() > kTeleportDistanceSq || std::fabs(turn) > kTeleportAngle)
+  if ((target - at).LengthSquared() > kTeleportDistanceSq || std::fabs(turn) > kTeleportAngle) {
     s.body->SetTransform(target, angle);
+    if (record) record->SetTransform(s.body, target, angle);
+  }
 }
 
 void PhysicsWorld::Impl::SyncSlot(Slot& s) {
@@ -197,10 +206,16 @@ void PhysicsWorld::Impl::SyncSlot(Slot& s) {
   if (c.Layer() != s.layer) {
     assert(c.Layer() >= 0 && c.Layer() < kLayerCount && "a collider's layer is 0..31");
     s.layer = c.Layer();
-    if (s.fixture) s.fixture->Refilter();
+    if (s.fixture) {
+      s.fixture->Refilter();
+      if (record) {
+        record->SetLayer(s.body, s.layer);
+        record->Refilter(s.body);
+      }
+    }
   }
   if (!moved) {
-    if (s.body && s.kind == BodyKind::Kinematic) Halt(*s.body);
+    if (s.body && s.kind == BodyKind::Kinematic) Halt(s);
     PushRigidbody(s);
     return;
   }
@@ -224,6 +239,7 @@ void PhysicsWorld::Impl::SyncSlot(Slot& s) {
   }
   if (!(w.footprint == s.footprint)) {
     s.body->DestroyFixture(s.fixture);
+    if (record) record->DestroyFixture(s.body);
     CreateFixture(s, w.footprint);
   }
   Follow(s, w);
@@ -234,8 +250,14 @@ void PhysicsWorld::Impl::SyncSlot(Slot& s) {
 void PhysicsWorld::Impl::PushRigidbody(Slot& s) {
   if (!s.body || s.kind != BodyKind::Dynamic) return;
   Rigidbody& rb = *s.rigidbody;
-  if (rb.sleepPending_) s.body->SetAwake(!rb.sleeping_);
-  if (rb.velocityPending_) s.body->SetLinearVelocity(b2Vec2(rb.velocity_.x, rb.velocity_.z));
+  if (rb.sleepPending_) {
+    s.body->SetAwake(!rb.sleeping_);
+    if (record) record->SetAwake(s.body, !rb.sleeping_);
+  }
+  if (rb.velocityPending_) {
+    s.body->SetLinearVelocity(b2Vec2(rb.velocity_.x, rb.velocity_.z));
+    if (record) record->SetLinearVelocity(s.body, s.body->GetLinearVelocity());
+  }
   rb.sleepPending_ = rb.velocityPending_ = false;
 }
 

@@ -29,6 +29,8 @@ void PhysicsWorld::Impl::NewWorld() {
   world->SetContactListener(this);
   world->SetContactFilter(this);
   world->SetContinuousPhysics(true);
+  record = recordFromNewWorld;
+  if (record) record->NewWorld(collideMask);
 }
 
 void PhysicsWorld::Impl::Step() {
@@ -37,13 +39,18 @@ void PhysicsWorld::Impl::Step() {
   RemovePending();
   if (startAfresh) Rebuild();
   if (filtersDirty) {
+    if (record) record->LayerMasks(collideMask);
     for (Slot& s : slots)
-      if (s.fixture) s.fixture->Refilter();
+      if (s.fixture) {
+        s.fixture->Refilter();
+        if (record) record->Refilter(s.body);
+      }
     filtersDirty = false;
   }
   if (scene) scene->TakeChangedTransforms([this](const Transform& t) { MarkTree(t); });
   SyncMarked();
   world->Step(kTickSeconds, kVelocityIterations, kPositionIterations);
+  if (record) record->Step(kTickSeconds, kVelocityIterations, kPositionIterations);
   ReadBackMarked();
   Dispatch();
   stepping = false;
@@ -149,6 +156,11 @@ size_t PhysicsWorld::ColliderCount() const {
   size_t n = 0;
   for (const Slot& s : impl_->slots) n += s.collider != nullptr;
   return n;
+}
+
+void PhysicsWorld::RecordBox2DCalls(Box2DCalls* calls) {
+  impl_->recordFromNewWorld = calls;
+  if (!calls) impl_->record = nullptr;
 }
 
 size_t PhysicsWorld::BodyCount() const { return static_cast<size_t>(impl_->world->GetBodyCount()); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/object_ref.h"
+#include "engine/physics/box2d_calls.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/world_shape.h"
@@ -102,6 +103,8 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
   std::vector<RayCandidate> rayCandidates;
   uint64_t shapeEpoch = 0;
   uint64_t rayCandidatesEpoch = ~uint64_t{0}, rayCandidatesTouches = 0;
+  Box2DCalls* record = nullptr;  // see PhysicsWorld::RecordBox2DCalls
+  Box2DCalls* recordFromNewWorld = nullptr;
 
   // --- Registry and body sync (physics_sync.cpp) ------------------------------------
 
@@ -145,10 +148,15 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     return ShapeOf(s, s.collider->GetTransform().ChainChangeCount(), detail::ParamsOf(*s.collider));
   }
 
-  static void Halt(b2Body& body) {
+  void Halt(detail::Slot& s) {
+    b2Body& body = *s.body;
     if (body.GetLinearVelocity().LengthSquared() > 0 || body.GetAngularVelocity() != 0) {
       body.SetLinearVelocity(b2Vec2(0, 0));
       body.SetAngularVelocity(0);
+      if (record) {
+        record->SetLinearVelocity(s.body, b2Vec2(0, 0));
+        record->SetAngularVelocity(s.body, 0);
+      }
     }
   }
 
