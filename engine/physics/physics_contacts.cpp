@@ -103,7 +103,7 @@ void PhysicsWorld::Impl::Dispatch() {
   }
 }
 
-void PhysicsWorld::Impl::Deliver(const Pair& p, ContactEvent event) {
+inline void PhysicsWorld::Impl::Deliver(const Pair& p, ContactEvent event) {
   for (int side = 0; side < 2; ++side) {
     GameObject* receiver = p.object[static_cast<size_t>(side)].Get();
     if (!receiver || !receiver->ActiveInHierarchy()) continue;
@@ -116,7 +116,7 @@ void PhysicsWorld::Impl::Deliver(const Pair& p, ContactEvent event) {
 
 // The receiver gets the points on the other's surface: where it touches the other, which
 // stays put while the receiver sinks in or draws away within the step.
-void PhysicsWorld::Impl::FillPoints(const Pair& p, int side, ContactEvent event, float height) {
+inline void PhysicsWorld::Impl::FillPoints(const Pair& p, int side, ContactEvent event, float height) {
   contact.points.clear();
   if (event == ContactEvent::End) return;
   float sign = side == 1 ? 1.0f : -1.0f;  // stored normal points towards side 1
@@ -128,7 +128,7 @@ void PhysicsWorld::Impl::FillPoints(const Pair& p, int side, ContactEvent event,
   }
 }
 
-void PhysicsWorld::Impl::DeliverTo(GameObject& g, ContactEvent event) {
+inline void PhysicsWorld::Impl::DeliverTo(GameObject& g, ContactEvent event) {
   // By index: a callback may add components to its own object.
   for (size_t i = 0; i < g.Components().size() && g.ActiveInHierarchy(); ++i) {
     Component& c = *g.Components()[i];

@@ -168,13 +168,13 @@ Rigidbody* PhysicsWorld::Impl::FindRigidbody(const Collider& c) const {
   return rb && rb->IsActiveAndEnabled() ? rb : nullptr;
 }
 
-bool PhysicsWorld::Impl::KindChanged(const Slot& s) const {
+inline bool PhysicsWorld::Impl::KindChanged(const Slot& s) const {
   if (!s.rigidbody) return false;
   return (s.rigidbody->isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic) != s.kind;
 }
 
 // Moves an existing body to where code put its collider.
-void PhysicsWorld::Impl::Follow(Slot& s, const detail::WorldShape& w) {
+inline void PhysicsWorld::Impl::Follow(Slot& s, const detail::WorldShape& w) {
   b2Vec2 target = BodyPosition(w);
   float angle = BodyAngle(w);
   b2Vec2 at = s.body->GetPosition();
@@ -197,7 +197,7 @@ void PhysicsWorld::Impl::Follow(Slot& s, const detail::WorldShape& w) {
   }
 }
 
-void PhysicsWorld::Impl::SyncSlot(Slot& s) {
+inline void PhysicsWorld::Impl::SyncSlot(Slot& s) {
   Collider& c = *s.collider;
   uint64_t chain = s.transform->ChainChangeCount();
   detail::ShapeParams params = detail::ParamsOf(c);
@@ -247,7 +247,7 @@ void PhysicsWorld::Impl::SyncSlot(Slot& s) {
 }
 
 // What code asked of a dynamic body since the last step.
-void PhysicsWorld::Impl::PushRigidbody(Slot& s) {
+inline void PhysicsWorld::Impl::PushRigidbody(Slot& s) {
   if (!s.body || s.kind != BodyKind::Dynamic) return;
   Rigidbody& rb = *s.rigidbody;
   if (rb.sleepPending_) {
@@ -261,7 +261,7 @@ void PhysicsWorld::Impl::PushRigidbody(Slot& s) {
   rb.sleepPending_ = rb.velocityPending_ = false;
 }
 
-void PhysicsWorld::Impl::ReadBack(Slot& s) {
+inline void PhysicsWorld::Impl::ReadBack(Slot& s) {
   Rigidbody& rb = *s.rigidbody;
   bool awake = s.body->IsAwake();
   b2Vec2 v = s.body->GetLinearVelocity();
