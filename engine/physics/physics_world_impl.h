@@ -101,6 +101,18 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     uint32_t slot;
   };
   std::vector<RayCandidate> rayCandidates;
+  // The candidates again, in a grid of square cells over the ground plane (x-z), each cell
+  // listing those whose bounds, a margin larger, reach into it: a ray asks the cells it
+  // crosses, nearest first, and stops once a hit lies before the next cell.
+  struct RayGrid {
+    float x0 = 0, z0 = 0, cell = 1, margin = 0;
+    int nx = 0, nz = 0;
+    std::vector<uint32_t> start;       // nx * nz + 1 offsets into `items`
+    std::vector<uint32_t> items;       // candidate indices
+    std::vector<uint32_t> everywhere;  // candidates without finite bounds: asked by every ray
+    std::vector<uint32_t> seen;        // per candidate, the last ray that asked it
+    uint32_t ray = 0;
+  } rayGrid;
   uint64_t shapeEpoch = 0;
   uint64_t rayCandidatesEpoch = ~uint64_t{0}, rayCandidatesTouches = 0;
   Box2DCalls* record = nullptr;  // see PhysicsWorld::RecordBox2DCalls
@@ -188,6 +200,9 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
   // --- Ray casts (physics_raycast.cpp) -------------------------------------------------
 
   void ListRayCandidates();
+  void GridRayCandidates();
+  void RayTest(uint32_t candidate, Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask,
+               std::optional<RaycastHit>& best, uint32_t& bestSerial);
   std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask);
 
   // --- Step (physics_world.cpp) ------------------------------------------------------
