@@ -42,11 +42,34 @@ void PhysicsWorld::Impl::GridRayCandidates() {
   g.everywhere.clear();
   g.items.clear();
   g.seen.assign(rayCandidates.size(), g.ray);
+  // The grid covers where most colliders are: one far off (a template parked out of sight)
+  // would stretch every cell, so it is asked by every ray instead, as one without finite
+  // bounds is.
+  std::vector<float> xs, zs;
+  for (const RayCandidate& r : rayCandidates)
+    if (Finite(r.boundsMin.x) && Finite(r.boundsMin.z) && Finite(r.boundsMax.x) && Finite(r.boundsMax.z)) {
+      xs.push_back(0.5f * (r.boundsMin.x + r.boundsMax.x));
+      zs.push_back(0.5f * (r.boundsMin.z + r.boundsMax.z));
+    }
+  float coreLo[2] = {0, 0}, coreHi[2] = {0, 0};
+  for (int a = 0; a < 2 && !xs.empty(); ++a) {
+    std::vector<float>& v = a == 0 ? xs : zs;
+    auto at = [&](size_t k) {
+      std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+      return v[k];
+    };
+    const float p10 = at(v.size() / 10), p90 = at(v.size() - 1 - v.size() / 10);
+    const float span = std::max(p90 - p10, 1.0f);
+    coreLo[a] = p10 - span;
+    coreHi[a] = p90 + span;
+  }
+  auto gridable = [&](const RayCandidate& r) {
+    return Finite(r.boundsMin.x) && Finite(r.boundsMin.z) && Finite(r.boundsMax.x) && Finite(r.boundsMax.z) &&
+           r.boundsMin.x >= coreLo[0] && r.boundsMax.x <= coreHi[0] && r.boundsMin.z >= coreLo[1] &&
+           r.boundsMax.z <= coreHi[1];
+  };
   float lo[2] = {kInfinity, kInfinity}, hi[2] = {-kInfinity, -kInfinity};
   size_t gridded = 0;
-  auto gridable = [](const RayCandidate& r) {
-    return Finite(r.boundsMin.x) && Finite(r.boundsMin.z) && Finite(r.boundsMax.x) && Finite(r.boundsMax.z);
-  };
   for (uint32_t i = 0; i < rayCandidates.size(); ++i) {
     const RayCandidate& r = rayCandidates[i];
     if (!gridable(r)) {

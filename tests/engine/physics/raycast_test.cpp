@@ -239,8 +239,8 @@ TEST_F(RaycastTest, AChangeBetweenTwoCastsIsSeenWithoutAStep) {
 // The grid the casts walk only spares them colliders out of the ray's way: every cast gives
 // what asking every collider in registration order gives, to the bit, whatever the ray's
 // start (inside the grid, outside it, on a cell's edge), heading (along an axis, straight
-// down, nearly so, slanted) and length, among turned, thin, huge, overlapping and tied
-// colliders.
+// down, nearly so, slanted) and length, among turned, thin, huge, far-off, overlapping and
+// tied colliders.
 TEST_F(RaycastTest, TheGridGivesWhatAskingEveryColliderGives) {
   std::mt19937 random(11);
   std::uniform_real_distribution<float> unit(-1, 1);
@@ -264,6 +264,7 @@ TEST_F(RaycastTest, TheGridGivesWhatAskingEveryColliderGives) {
   objects.push_back(&Box("Wall", {-6.5f, 0.5f, 0}, {0.5f, 1, 30}));
   objects.push_back(&Box("Ground", {0, -0.05f, 0}, {12, 0.1f, 30}));
   objects.push_back(&Box("Sky", {0, 40, 0}, {4e7f, 1, 4e7f}));  // bounds too large for any grid
+  objects.push_back(&Box("Parked", {3000, 0.5f, -2000}, {1, 1, 1}));  // far from the rest
   objects[5]->GetComponent<Collider>()->SetLayer(3);
 
   auto everyCollider = [&](Vector3 from, Vector3 dir, float maxDistance, uint32_t mask) {
@@ -300,6 +301,7 @@ TEST_F(RaycastTest, TheGridGivesWhatAskingEveryColliderGives) {
   }
   EXPECT_GT(hits, 1500);
   EXPECT_EQ(Raycast(scene, {12, 0.5f, -3}, Vector3::Forward())->object->Name(), "Twin A");
+  EXPECT_EQ(Raycast(scene, {2990, 0.5f, -2000}, Vector3::Right())->object->Name(), "Parked");
 }
 
 TEST_F(RaycastTest, WithoutAWorldTheFreeFunctionMisses) {
