@@ -23,6 +23,8 @@ import tempfile
 DEFAULT_SIZES = ["57/200:200", "200/400:100", "1000/2000:20"]
 
 
+# A Box2D function, a template's name led by its return type included.
+BOX2D = re.compile(r"(?:^|[\s*&])b2\w*::")
 CALLBACK = re.compile(r"::(BeginContact|EndContact|ShouldCollide)\(b2(Contact|Fixture)\*")
 
 
@@ -44,7 +46,7 @@ def callback_cost(path):
                 continue
             if line.startswith("calls=") and callee is not None:
                 cost = next(lines).split()
-                if fn.startswith("b2") and CALLBACK.search(callee):
+                if BOX2D.search(fn) and CALLBACK.search(callee):
                     total += int(cost[-1])
                 callee = None
     return total
