@@ -16,6 +16,7 @@
 
 #include "engine/core/log.h"
 #include "engine/image/image.h"
+#include "engine/physics/physics_world.h"
 #include "engine/prefs/preference_store.h"
 #include "game/assembly/game_app.h"
 #include "game/ball/ball.h"
@@ -94,13 +95,22 @@ struct Volley : Game {
 };
 
 // The game with the level built and every ball in flight. Null `app` when it failed.
-inline Volley MakeVolley(int balls, int bricks) {
+// `record`, when given, keeps the physics world's Box2D calls from the level's start.
+inline Volley MakeVolley(int balls, int bricks, Box2DCalls* record = nullptr) {
   Volley v;
   static_cast<Game&>(v) =
       MakeGame(std::to_string(balls) + "_" + std::to_string(bricks), BrickMap(bricks),
                std::make_unique<MemoryPreferenceStore>(),
                ",\"BallCountAdd\":" + std::to_string(balls - 50) + ",\"DamageMin\":-1000000");
   if (!v.app) return v;
+  if (record) {
+    PhysicsWorld* world = v.app->GetScene().GetService<PhysicsWorld>();
+    if (!world) {
+      v.app.reset();
+      return v;
+    }
+    world->RecordBox2DCalls(record);
+  }
   Engine& engine = v.app->GetEngine();
   v.gc = GameController::Find(v.app->GetScene());
   GameController& gc = *v.gc;
@@ -139,12 +149,9 @@ inline Volley MakeVolley(int balls, int bricks) {
 
 // Ticks the game's world runs untimed before measuring, on top of the set-up above: a
 // freshly built Box2D world keeps its contacts in tidy memory order and runs faster than
-// one that has been stepping for a while. The bare loop copies the game's bodies
-// kCopySteps ticks before that and steps its copy as many times untimed, to find the
-// contacts the copy does not carry over: both then time the same stretch of the same
-// volley, and Box2D does the same work in both (bench/box2d_share.py checks it).
+// one that has been stepping for a while. The bare loop replays the game's own Box2D calls
+// up to the same tick, so both time the same steps of the same world.
 inline constexpr int kWarmUpTicks = 300;
-inline constexpr int kCopySteps = 2;
 
 // BV_BENCH_ITERATIONS=N times exactly N ticks per size (for callgrind, where the
 // instruction count per tick is the total over N).

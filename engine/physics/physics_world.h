@@ -48,6 +48,7 @@
 
 namespace bv {
 
+class Box2DCalls;
 class Collider;
 class GameObject;
 class Rigidbody;
@@ -86,6 +87,11 @@ class PhysicsWorld final : public PhysicsSystem {
   // Diagnostics: colliders registered, and Box2D bodies that exist now.
   size_t ColliderCount() const;
   size_t BodyCount() const;
+
+  // Keeps every call this world makes on Box2D in `calls` (null: stops keeping them), from
+  // the next time its Box2D world starts (StartAfresh, or a world made after this call); see
+  // box2d_calls.h. `calls` must outlive the recording.
+  void RecordBox2DCalls(Box2DCalls* calls);
 
  private:
   friend class Collider;

@@ -236,6 +236,74 @@ TEST_F(RaycastTest, AChangeBetweenTwoCastsIsSeenWithoutAStep) {
   }
 }
 
+// The grid the casts walk only spares them colliders out of the ray's way: every cast gives
+// what asking every collider in registration order gives, to the bit, whatever the ray's
+// start (inside the grid, outside it, on a cell's edge), heading (along an axis, straight
+// down, nearly so, slanted) and length, among turned, thin, huge, far-off, overlapping and
+// tied colliders.
+TEST_F(RaycastTest, TheGridGivesWhatAskingEveryColliderGives) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 120; ++i) {
+    const Vector3 at(6 * unit(random), 0.5f + 0.3f * unit(random), 14 * unit(random));
+    if (i % 5 == 0) {
+      GameObject& g = scene.CreateObject("Round");
+      g.GetTransform().SetPosition(at);
+      g.AddComponent<SphereCollider>().SetRadius(0.2f + 0.2f * unit(random));
+      objects.push_back(&g);
+      continue;
+    }
+    GameObject& g = Box("Box", at, {0.5f + 0.4f * unit(random), 1, 0.5f + 0.4f * unit(random)});
+    if (i % 3 == 0) g.GetTransform().SetLocalRotation(Quaternion::Euler(0, 90 * unit(random), 0));
+    if (i % 7 == 0) g.GetTransform().SetLocalRotation(Quaternion::Euler(15 * unit(random), 40, 10 * unit(random)));
+    objects.push_back(&g);
+  }
+  objects.push_back(&Box("Twin A", {12, 0.5f, 1}, {1, 1, 1}));  // the same volume twice: ties
+  objects.push_back(&Box("Twin B", {12, 0.5f, 1}, {1, 1, 1}));
+  objects.push_back(&Box("Wall", {-6.5f, 0.5f, 0}, {0.5f, 1, 30}));
+  objects.push_back(&Box("Ground", {0, -0.05f, 0}, {12, 0.1f, 30}));
+  objects.push_back(&Box("Sky", {0, 40, 0}, {4e7f, 1, 4e7f}));  // bounds too large for any grid
+  objects.push_back(&Box("Parked", {3000, 0.5f, -2000}, {1, 1, 1}));  // far from the rest
+  objects[5]->GetComponent<Collider>()->SetLayer(3);
+
+  auto everyCollider = [&](Vector3 from, Vector3 dir, float maxDistance, uint32_t mask) {
+    std::optional<detail::RayEntry> best;
+    GameObject* hit = nullptr;
+    for (GameObject* g : objects) {
+      const Collider& c = *g->GetComponent<Collider>();
+      if (!(mask & LayerBit(c.Layer()))) continue;
+      detail::WorldShape shape = detail::ComputeWorldShape(c, detail::ParamsOf(c));
+      detail::SetBounds(shape);
+      auto entry = detail::IntersectRay(shape, from, dir, maxDistance);
+      if (entry && (!best || entry->distance < best->distance)) best = entry, hit = g;
+    }
+    return std::make_pair(best, hit);
+  };
+  const Vector3 headings[] = {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}, {1e-7f, -1, 0}, {0.3f, -1, 0.2f}, {0, 0, 1}};
+  int hits = 0;
+  for (int i = 0; i < 6000; ++i) {
+    Vector3 from(14 * unit(random), 0.5f + 2 * unit(random), 20 * unit(random));
+    if (i % 11 == 0) from.x = std::round(from.x);  // on a cell edge as often as chance allows
+    Vector3 dir = i % 4 == 0 ? headings[(i / 4) % 6] : Vector3(unit(random), 0.3f * unit(random), unit(random));
+    dir = dir.Normalized();
+    if (dir == Vector3::Zero()) continue;
+    const float maxDistance = i % 3 == 0 ? kInfinity : 40 * (1 + unit(random));
+    const uint32_t mask = i % 5 == 0 ? ~LayerBit(3) : kDefaultRaycastLayers;
+    auto got = Raycast(scene, from, dir, maxDistance, mask);
+    auto [want, wantHit] = everyCollider(from, dir.Normalized(), maxDistance, mask);  // as a cast takes it
+    ASSERT_EQ(got.has_value(), want.has_value()) << i;
+    if (!got) continue;
+    ++hits;
+    ASSERT_EQ(got->object, wantHit) << i;
+    ASSERT_EQ(got->distance, want->distance) << i;
+    ASSERT_EQ(got->normal, want->normal) << i;
+  }
+  EXPECT_GT(hits, 1500);
+  EXPECT_EQ(Raycast(scene, {12, 0.5f, -3}, Vector3::Forward())->object->Name(), "Twin A");
+  EXPECT_EQ(Raycast(scene, {2990, 0.5f, -2000}, Vector3::Right())->object->Name(), "Parked");
+}
+
 TEST_F(RaycastTest, WithoutAWorldTheFreeFunctionMisses) {
   Scene bare;
   bare.CreateObject("Wall").AddComponent<BoxCollider>();
