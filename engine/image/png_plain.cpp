@@ -68,6 +68,14 @@ bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t length, 
   }
 }
 
+struct Stream {
+  z_stream z{};
+  bool ready = false;
+  ~Stream() {
+    if (ready) inflateEnd(&z);
+  }
+};
+
 // The IDAT chunks' data, inflated into exactly the first `size` bytes of `out`; false
 // unless the stream ends, its check is right, it gives exactly `size` bytes and no data
 // follows its end.
@@ -76,8 +84,12 @@ bool Inflate(const std::vector<Chunk>& idat, std::vector<uint8_t>& out, size_t s
   // images are a few hundred bytes: without the slack half of each would take the slow one.
   constexpr size_t kSlack = 258;
   out.resize(size + kSlack);
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return false;
+  // One stream a thread, reset between images: the catalogue inflates every level's map at
+  // start, and setting a stream up and freeing it again cost about 500 instructions a map.
+  thread_local Stream stream;
+  if (!stream.ready && !(stream.ready = inflateInit(&stream.z) == Z_OK)) return false;
+  if (inflateReset(&stream.z) != Z_OK) return false;
+  z_stream& z = stream.z;
   z.next_out = out.data();
   z.avail_out = uInt(out.size());
   int rc = Z_OK;
@@ -88,9 +100,7 @@ bool Inflate(const std::vector<Chunk>& idat, std::vector<uint8_t>& out, size_t s
     if (rc == Z_BUF_ERROR && z.avail_in == 0) rc = Z_OK;  // wants the next chunk
     if (rc == Z_STREAM_END && (z.avail_in != 0 || i + 1 != idat.size())) rc = Z_DATA_ERROR;
   }
-  const bool whole = rc == Z_STREAM_END && z.total_out == size;
-  inflateEnd(&z);
-  return whole;
+  return rc == Z_STREAM_END && z.total_out == size;
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ struct SqlitePreferenceStore::Database {
   std::string reason;
   // Opened and loaded, but the file cannot take writes (read-only file, folder or mount).
   bool readOnly = false;
+  // The shape check found both of the store's tables.
+  bool hasTables = false;
   // Rows whose kind this version cannot read: key and kind.
   std::vector<std::pair<std::string, int>> foreign;
 
@@ -239,8 +241,10 @@ bool SqlitePreferenceStore::Database::CheckShape() {
                      (check.empty() ? std::string("no answer") : std::to_string(check.size()) + " problem(s)"));
   }
   std::vector<std::string> objects;
-  if (!Query("SELECT name FROM sqlite_master", &objects)) return false;
+  if (!Query("SELECT type || ' ' || name FROM sqlite_master", &objects)) return false;
   if (objects.empty()) return true;
+  hasTables = std::find(objects.begin(), objects.end(), "table prefs") != objects.end() &&
+              std::find(objects.begin(), objects.end(), "table store_identity") != objects.end();
 
   std::vector<std::string> columns;
   if (!Query("SELECT name FROM pragma_table_info('prefs') ORDER BY cid", &columns)) return false;
@@ -255,12 +259,15 @@ bool SqlitePreferenceStore::Database::Prime() {
   if (mode.empty() || mode[0] != "wal") {
     return Fail(SQLITE_CANTOPEN, "PRAGMA journal_mode=WAL gave " + (mode.empty() ? "" : mode[0]));
   }
-  return Query("PRAGMA synchronous=FULL", nullptr) &&
-         Query(
-             "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
-             "NOT NULL, value) WITHOUT ROWID",
-             nullptr) &&
-         Query(kIdentityTable, nullptr) && NameStore();
+  if (!Query("PRAGMA synchronous=FULL", nullptr)) return false;
+  // A store that has both tables needs neither made: each statement is parsed afresh, and
+  // every start would pay for two that do nothing.
+  if (!hasTables && !(Query("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
+                            "NOT NULL, value) WITHOUT ROWID",
+                            nullptr) &&
+                      Query(kIdentityTable, nullptr)))
+    return false;
+  return NameStore();
 }
 
 // Gives a store without an identity one. Only reads when it has one: a write here would
