@@ -28,7 +28,7 @@
 
 namespace bv {
 
-class Animator : public Cloneable<Animator> {
+class Animator final : public Cloneable<Animator> {
  public:
   // The clip becomes the state of its name (replacing one of the same name).
   void AddState(AnimationClip clip);

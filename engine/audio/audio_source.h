@@ -18,7 +18,7 @@ namespace bv {
 class AudioDevice;
 class Scene;
 
-class AudioSource : public Cloneable<AudioSource> {
+class AudioSource final : public Cloneable<AudioSource> {
  public:
   AudioSource() = default;
   // A copy takes the settings and clip; it is not playing and has counted no plays.

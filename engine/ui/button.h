@@ -5,7 +5,7 @@
 
 namespace bv {
 
-class Button : public Cloneable<Button, Selectable> {
+class Button final : public Cloneable<Button, Selectable> {
  public:
   // Scene-bound listeners run first, then run-time ones in the order added. Code may also
   // fire it directly (a panel's Escape fires its close button) with onClick.Invoke().

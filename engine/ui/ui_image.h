@@ -6,7 +6,7 @@
 
 namespace bv {
 
-class UiImage : public Cloneable<UiImage> {
+class UiImage final : public Cloneable<UiImage> {
  public:
   Color color = Color::White();
   // Radius of the rounded corners in reference pixels; 0 draws square corners.

@@ -35,7 +35,7 @@ struct UiPlacement {
   Vec2 sizeDelta{100, 100};
 };
 
-class UiRect : public Cloneable<UiRect> {
+class UiRect final : public Cloneable<UiRect> {
  public:
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};

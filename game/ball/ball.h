@@ -18,7 +18,7 @@ class Rigidbody;
 class SphereCollider;
 class TrailRenderer;
 
-class Ball : public Cloneable<Ball, Behaviour> {
+class Ball final : public Cloneable<Ball, Behaviour> {
  public:
   float Speed = 0.3f;
   float ArrivalSpeed = 0.3f;

@@ -14,7 +14,7 @@ class GameController;
 class Game_Manager;
 struct GameStage;
 
-class ProgressReset : public Cloneable<ProgressReset, Behaviour> {
+class ProgressReset final : public Cloneable<ProgressReset, Behaviour> {
  public:
   ObjectRef<GameController> Controller;
   ObjectRef<Game_Manager> Manager;

@@ -27,7 +27,7 @@ inline constexpr const char* kBestVolleysKey = "BestVolleys";
 std::map<std::string, int> ReadBestVolleys(const PreferenceStore& store);
 std::string BestVolleysEntry(int stage, int level);
 
-class EndPanel : public Cloneable<EndPanel, Behaviour> {
+class EndPanel final : public Cloneable<EndPanel, Behaviour> {
  public:
   ObjectRef<GameController> Controller;
   ObjectRef<PlayHud> Hud;

@@ -24,7 +24,7 @@ class LineRenderer;
 class Notice;
 class Text;
 
-class GameController : public Cloneable<GameController, Behaviour>, public LevelRules {
+class GameController final : public Cloneable<GameController, Behaviour>, public LevelRules {
  public:
   std::shared_ptr<AudioClip> GameWinSound;
   std::shared_ptr<AudioClip> GameOverSound;

@@ -26,7 +26,7 @@ class PreferenceStore;
 // The volume every source plays at: the stored one, full before the first run has stored any.
 float StoredVolume(const PreferenceStore* prefs);
 
-class Game_Manager : public Cloneable<Game_Manager, Behaviour> {
+class Game_Manager final : public Cloneable<Game_Manager, Behaviour> {
  public:
   ObjectRef<GameController> Controller;
   // The catalogue the progress record is loaded into and saved from: the controller's,

@@ -9,7 +9,7 @@ namespace bv {
 
 class Button;
 
-class Menu : public Cloneable<Menu, Behaviour> {
+class Menu final : public Cloneable<Menu, Behaviour> {
  public:
   bool DarkBg = false;
   ObjectRef<GameObject> MenuAppearWhenClosed;
