@@ -183,9 +183,13 @@ int main(int argc, char** argv) {
   // The desktop's own settings (window place, adverts) live apart from the progress store.
   bv::SettingsFile settings = bv::SettingsFile::Load(dataDir / "settings.conf");
   options.ads = AdvertOptions(o, settings);
-  bv::GameApp game(std::move(options));
-  if (!game.Start()) return 1;
+  auto game = std::make_unique<bv::GameApp>(std::move(options));
+  if (!game->Start()) return 1;
   const bv::BotOptions botOptions = BotOptionsOf(o);
-  if (o.headless) return RunWithoutWindow(game, o, botOptions);
-  return RunInWindow(game, o, botOptions, assets, *desktop, settings);
+  if (o.headless) {
+    const int rc = RunWithoutWindow(*game, o, botOptions);
+    bv::GameApp::LeaveAtExit(std::move(game));
+    return rc;
+  }
+  return RunInWindow(*game, o, botOptions, assets, *desktop, settings);
 }

@@ -42,4 +42,16 @@ GameApp::~GameApp() {
 
 bool GameApp::Start() { return engine_.GetScene().LoadSceneNow(0); }
 
+namespace {
+// What LeaveAtExit left, kept reachable (volatile, so the store is not dropped as never
+// read), so that a leak check at exit does not count it as lost.
+GameApp* volatile leftAtExit = nullptr;
+}  // namespace
+
+void GameApp::LeaveAtExit(std::unique_ptr<GameApp> game) {
+  game->engine_.GetScene().SetService<PreferenceStore>(nullptr);
+  game->prefs_.reset();
+  leftAtExit = game.release();
+}
+
 }  // namespace bv

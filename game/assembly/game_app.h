@@ -42,6 +42,12 @@ class GameApp {
   // Loads the main scene; false (with a log line) if it could not be loaded.
   bool Start();
 
+  // For a process that ends right after, with no window: the store closes as it would (its
+  // writes still put off get their last try, its journal is folded back), and the scene and
+  // the engine are left to the system, which takes the whole heap back at once. Freeing the
+  // scene object by object was the biggest part of a headless exit.
+  static void LeaveAtExit(std::unique_ptr<GameApp> game);
+
  private:
   std::unique_ptr<PreferenceStore> prefs_;  // outlives the engine
   Engine engine_;
