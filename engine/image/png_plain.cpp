@@ -44,7 +44,8 @@ uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c) {
 }
 
 // Undoes a row's filter in place; `prev` is the row above, already undone (zeros above the
-// first row).
+// first row). The first pixel has no left neighbour (nor one above-left): taken apart, the
+// loops over the rest need no test for it.
 bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t length, size_t bpp) {
   switch (filter) {
     case 0:
@@ -56,12 +57,13 @@ bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t length, 
       for (size_t i = 0; i < length; ++i) row[i] = uint8_t(row[i] + prev[i]);
       return true;
     case 3:
-      for (size_t i = 0; i < length; ++i)
-        row[i] = uint8_t(row[i] + ((i >= bpp ? row[i - bpp] : 0) + prev[i]) / 2);
+      for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + prev[i] / 2);
+      for (size_t i = bpp; i < length; ++i) row[i] = uint8_t(row[i] + (row[i - bpp] + prev[i]) / 2);
       return true;
     case 4:
-      for (size_t i = 0; i < length; ++i)
-        row[i] = uint8_t(row[i] + Paeth(i >= bpp ? row[i - bpp] : 0, prev[i], i >= bpp ? prev[i - bpp] : 0));
+      // With no left or above-left byte the predictor is the byte above.
+      for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + prev[i]);
+      for (size_t i = bpp; i < length; ++i) row[i] = uint8_t(row[i] + Paeth(row[i - bpp], prev[i], prev[i - bpp]));
       return true;
     default:
       return false;
@@ -103,6 +105,23 @@ bool Inflate(const std::vector<Chunk>& idat, std::vector<uint8_t>& out, size_t s
   return rc == Z_STREAM_END && z.total_out == size;
 }
 
+// Buffers a thread keeps between images, so that decoding a catalogue of small maps
+// allocates little but each map's pixels; after a larger image they are let go.
+struct Scratch {
+  static constexpr size_t kKept = size_t(1) << 16;
+  std::vector<Chunk> idat;
+  std::vector<uint8_t> raw;
+  std::vector<uint8_t> zeros;
+};
+
+struct ScratchLease {
+  Scratch& s;
+  explicit ScratchLease(Scratch& scratch) : s(scratch) { s.idat.clear(); }
+  ~ScratchLease() {
+    if (s.raw.capacity() > Scratch::kKept) s = Scratch{};
+  }
+};
+
 }  // namespace
 
 std::optional<Image> DecodePlainPng(std::span<const uint8_t> bytes, int maxSide) {
@@ -120,7 +139,9 @@ std::optional<Image> DecodePlainPng(std::span<const uint8_t> bytes, int maxSide)
   if (depth != 8 || (colour != 2 && colour != 6) || h[10] != 0 || h[11] != 0 || h[12] != 0)
     return std::nullopt;
 
-  std::vector<Chunk> idat;
+  thread_local Scratch scratch;
+  ScratchLease lease(scratch);
+  std::vector<Chunk>& idat = scratch.idat;
   for (;;) {
     std::optional<Chunk> c = NextChunk(bytes, at);
     if (!c) return std::nullopt;
@@ -134,12 +155,12 @@ std::optional<Image> DecodePlainPng(std::span<const uint8_t> bytes, int maxSide)
 
   const size_t bpp = colour == 6 ? 4 : 3;
   const size_t stride = size_t(width) * bpp;
-  std::vector<uint8_t> raw;
+  std::vector<uint8_t>& raw = scratch.raw;
   if (!Inflate(idat, raw, (stride + 1) * height)) return std::nullopt;
 
   std::vector<uint8_t> rgba(size_t(width) * height * 4);
-  const std::vector<uint8_t> zeros(stride, 0);
-  const uint8_t* prev = zeros.data();
+  scratch.zeros.assign(stride, 0);
+  const uint8_t* prev = scratch.zeros.data();
   for (size_t y = 0; y < height; ++y) {
     uint8_t* row = &raw[y * (stride + 1)];
     if (!Unfilter(row[0], row + 1, prev, stride, bpp)) return std::nullopt;

@@ -193,13 +193,13 @@ struct SqlitePreferenceStore::Database {
     return rc == SQLITE_OK || Fail(rc, sql);
   }
 
-  // Runs `sql` and collects the first column of every row as text.
-  bool Query(const char* sql, std::vector<std::string>* rows) {
+  // Runs `sql` and collects column `column` of every row as text.
+  bool Query(const char* sql, std::vector<std::string>* rows, int column = 0) {
     Statement s;
     if (!Prepare(s, sql)) return false;
     int rc;
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(s.stmt, 0);
+      const unsigned char* text = sqlite3_column_text(s.stmt, column);
       if (rows) rows->emplace_back(text ? reinterpret_cast<const char*>(text) : "");
     }
     return rc == SQLITE_DONE || Fail(rc, sql);
@@ -247,7 +247,9 @@ bool SqlitePreferenceStore::Database::CheckShape() {
               std::find(objects.begin(), objects.end(), "table store_identity") != objects.end();
 
   std::vector<std::string> columns;
-  if (!Query("SELECT name FROM pragma_table_info('prefs') ORDER BY cid", &columns)) return false;
+  // The pragma itself lists the columns in their order (its second column is the name):
+  // asked through the table-valued function, SQLite makes a virtual table to run it.
+  if (!Query("PRAGMA table_info(prefs)", &columns, 1)) return false;
   if (columns.empty()) return FailShape("an SQLite database without a prefs table");
   if (columns != kColumns) return FailShape("its prefs table has other columns");
   return true;
