@@ -304,9 +304,14 @@ TEST_F(SqlitePreferenceStoreTest, BrokenFileIsSetAsideAndAFreshStoreStarted) {
       {"a store written over inside", ScribbledStore(folder_.Path() / "scribbled.db"),
        "(the store is damaged: SQLite's integrity check found 2 problem(s))"},
       {"another program's database",
-       DatabaseWith(folder_.Path() / "other.db", "CREATE TABLE scores (name TEXT, points INT)")},
+       DatabaseWith(folder_.Path() / "other.db", "CREATE TABLE scores (name TEXT, points INT)"),
+       "an SQLite database without a prefs table"},
       {"a prefs table of another shape",
-       DatabaseWith(folder_.Path() / "shape.db", "CREATE TABLE prefs (key TEXT, value)")},
+       DatabaseWith(folder_.Path() / "shape.db", "CREATE TABLE prefs (key TEXT, value)"),
+       "its prefs table has other columns"},
+      {"a prefs table with a column more",
+       DatabaseWith(folder_.Path() / "wider.db", "CREATE TABLE prefs (key TEXT, kind INTEGER, value, extra)"),
+       "its prefs table has other columns"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -331,6 +336,30 @@ TEST_F(SqlitePreferenceStoreTest, BrokenFileIsSetAsideAndAFreshStoreStarted) {
     EXPECT_FALSE(fs::exists(Aside(2)));
     EXPECT_EQ(EngineLines().size(), 1u);
   }
+}
+
+// A store from before the identity row (or one that lost that table) keeps its values and
+// is given the table, not taken for a finished store because its prefs table is there.
+TEST_F(SqlitePreferenceStoreTest, AStoreWithOnlyItsPrefsTableIsGivenAnIdentity) {
+  DatabaseWith(File(),
+               "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+               "INSERT INTO prefs VALUES ('stage', 0, 3)");
+  auto store = SqlitePreferenceStore::Open(File());
+  EXPECT_TRUE(store->IsPersistent());
+  EXPECT_EQ(store->GetInt("stage"), 3);
+  store->SetInt("stage", 4);
+  store.reset();
+  EXPECT_FALSE(fs::exists(Aside(1)));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT writes FROM store_identity", -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_GE(sqlite3_column_int(s, 0), 1) << "the write was counted";
+  EXPECT_EQ(sqlite3_step(s), SQLITE_DONE) << "one identity row";
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetInt("stage"), 4);
 }
 
 TEST_F(SqlitePreferenceStoreTest, SetAsideTakesTheFirstFreeNumber) {
