@@ -312,11 +312,18 @@ std::string_view JsonValue::String() const {
 size_t JsonValue::Size() const { return IsArray() || IsObject() ? doc_->nodes_[at_].count : 0; }
 
 std::optional<JsonValue> JsonValue::Find(std::string_view key) const {
-  std::optional<JsonValue> found;
-  if (!IsObject()) return found;
-  for (Iterator it = begin(); it != end(); ++it)
-    if (it.Key() == key) found = *it;
-  return found;
+  if (!IsObject()) return std::nullopt;
+  // Walked on the nodes themselves, a key at `k` and its value after it: the catalogue
+  // looks up every field of every level this way at start.
+  const std::vector<JsonDocument::Node>& nodes = doc_->nodes_;
+  const char* text = doc_->text_.data();
+  uint32_t found = 0;
+  for (uint32_t k = at_ + 1, past = nodes[at_].end; k < past; k = nodes[k + 1].end) {
+    const JsonDocument::Node& name = nodes[k];
+    if (std::string_view(text + name.s.offset, name.s.length) == key) found = k + 1;
+  }
+  if (found == 0) return std::nullopt;
+  return JsonValue(doc_, found);
 }
 
 JsonValue::Iterator JsonValue::begin() const {

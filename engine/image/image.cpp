@@ -180,7 +180,13 @@ ImageLoadResult LoadPngFile(const std::string& name, int maxSide) {
       ::close(*fd);
       return TooLarge(name, size);
     }
-    std::vector<uint8_t> bytes(size);
+    // A small file is read into a buffer the thread keeps: the catalogue reads every
+    // level's map at start, each a few hundred bytes.
+    constexpr uintmax_t kKeptBytes = 1 << 16;
+    thread_local std::vector<uint8_t> kept;
+    std::vector<uint8_t> own;
+    std::vector<uint8_t>& bytes = size <= kKeptBytes ? kept : own;
+    bytes.resize(size);
     const size_t got = ReadUpTo(*fd, bytes.data(), bytes.size());
     ::close(*fd);
     if (got != size) return Refuse(name, "cannot read the file");
