@@ -180,6 +180,38 @@ TEST_F(SceneTest, AComponentThatStopsUpdatesStaysOutOfThePassButItsCopiesDoNot) 
   EXPECT_EQ(journal, (std::vector<std::string>{"a:Update", "a2:Update", "c:Update", "copy:Update"}));
 }
 
+// Its Update only feeds the picture, as a trail's does.
+class Picture : public Cloneable<Picture, Recorder> {
+ public:
+  bool UpdatesOnlyWhenDrawn() const override { return true; }
+};
+
+TEST_F(SceneTest, UpdatesThatOnlyFeedThePictureLeaveThePassWhileNothingIsDrawnAndComeBackInOrder) {
+  auto picture = [&](const std::string& tag) {
+    Picture& p = scene.CreateObject(tag).AddComponent<Picture>();
+    p.journal = &journal;
+    p.tag = tag;
+  };
+  Spawn("a");
+  picture("p");
+  Spawn("c");
+  Tick(scene);
+  journal.clear();
+  Tick(scene);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:Update", "p:Update", "c:Update"}));
+  scene.SetDrawsFrames(false);
+  picture("q");  // made while nothing is drawn
+  Spawn("d");
+  Tick(scene);
+  journal.clear();
+  Tick(scene);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:Update", "c:Update", "d:Update"}));
+  scene.SetDrawsFrames(true);
+  journal.clear();
+  Tick(scene);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:Update", "p:Update", "c:Update", "q:Update", "d:Update"}));
+}
+
 // The update pass skips types that keep Component's empty Update.
 class Still : public Cloneable<Still, Behaviour> {};
 class Louder : public Cloneable<Louder, Recorder> {};
