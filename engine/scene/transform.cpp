@@ -101,6 +101,11 @@ void Transform::SetPosition(Vector3 world) {
   Touch();
 }
 
+void Transform::SetPositionUnlisted(Vector3 world) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  TouchUnlisted();
+}
+
 Quaternion Transform::Rotation() const {
   if (!worldRotationKnown_) {
     worldRotation_ = parent_ ? parent_->Rotation() * localRotation_ : localRotation_;

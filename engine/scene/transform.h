@@ -48,6 +48,9 @@ class Transform {
   // World placement.
   Vector3 Position() const;
   void SetPosition(Vector3 world);
+  // SetPosition for the one system that mirrors transforms, when it moves one itself and
+  // already looks at it every step: the change is counted but not listed for it.
+  void SetPositionUnlisted(Vector3 world);
   Quaternion Rotation() const;
   void SetRotation(Quaternion world);
   // Product of the scales up the chain (exact while no rotated parent scales unevenly).
@@ -92,11 +95,14 @@ class Transform {
   friend class GameObject;
   friend class Scene;
   void Touch() {
+    TouchUnlisted();
+    if (!listed_) List();
+  }
+  void TouchUnlisted() {
     ++changes_;
     ++touches_;
     worldPositionKnown_ = false;
     if (!children_.empty()) ForgetWorldPositionBelow();
-    if (!listed_) List();
   }
   // The world position is kept once worked out, like the rotation (a ball's is read several
   // times a tick), and forgotten here and below at every change of a placement or parent,
