@@ -22,7 +22,7 @@ void Transform::DetachFromParent() {
 }
 
 void Transform::ForgetWorldRotationBelow() {
-  worldRotationKnown_ = false;
+  worldRotationKnown_ = worldForwardKnown_ = false;
   for (Transform* child : children_) child->ForgetWorldRotation();
 }
 

@@ -58,7 +58,14 @@ class Transform {
   Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
   void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
 
-  Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
+  // Kept with the world rotation: every flying ball asks for its heading every tick.
+  Vector3 Forward() const {
+    if (!worldForwardKnown_) {
+      worldForward_ = Rotation() * Vector3::Forward();
+      worldForwardKnown_ = true;
+    }
+    return worldForward_;
+  }
   Vector3 Right() const { return Rotation() * Vector3::Right(); }
   Vector3 Up() const { return Rotation() * Vector3::Up(); }
 
@@ -127,6 +134,8 @@ class Transform {
   Vector3 localScale_ = Vector3::One();
   mutable Quaternion worldRotation_;
   mutable bool worldRotationKnown_ = false;
+  mutable Vector3 worldForward_;
+  mutable bool worldForwardKnown_ = false;  // only while the world rotation is kept
   mutable Vector3 worldPosition_;
   mutable bool worldPositionKnown_ = false;
   uint64_t changes_ = 0;

@@ -382,7 +382,7 @@ TEST_F(SceneTest, WorldPlacementFollowsParentsScaleAndRotation) {
 
 // A world rotation, once asked for, is kept: every change above or at a transform must
 // show in it at once, to the bit, as if it were worked out afresh.
-// World rotations and positions are kept once worked out; each must be, to the bit, what
+// World rotations, headings and positions are kept once worked out; each must be, to the bit, what
 // the chain gives afresh after any change at or above it.
 TEST_F(SceneTest, AWorldRotationAndPositionFollowEveryChangeAboveThem) {
   Transform& grand = scene.CreateObject("grand").GetTransform();
@@ -434,10 +434,13 @@ TEST_F(SceneTest, AWorldRotationAndPositionFollowEveryChangeAboveThem) {
   };
   for (const auto& [what, change] : changes) {
     SCOPED_TRACE(what);
-    child.Rotation();  // kept from here
+    child.Forward();  // kept from here
+    parent.Forward();
     child.Position();
     parent.Position();
     change();
+    EXPECT_EQ(child.Forward(), afresh(child) * Vector3::Forward());
+    EXPECT_EQ(parent.Forward(), afresh(parent) * Vector3::Forward());
     EXPECT_EQ(child.Rotation(), afresh(child));
     EXPECT_EQ(parent.Rotation(), afresh(parent));
     EXPECT_EQ(child.Position(), positionAfresh(child));
