@@ -117,7 +117,7 @@ Quaternion Transform::Rotation() const {
 void Transform::SetRotation(Quaternion world) {
   localRotation_ = parent_ ? (parent_->Rotation().Inverse() * world).Normalized() : world;
   ForgetWorldRotation();
-  Touch();
+  TouchKeepingPosition();
 }
 
 Vector3 Transform::LossyScale() const {

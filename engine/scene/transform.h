@@ -38,10 +38,10 @@ class Transform {
   void SetLocalRotation(Quaternion q) {
     localRotation_ = q;
     ForgetWorldRotation();
-    Touch();
+    TouchKeepingPosition();
   }
   Vector3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; Touch(); }
+  void SetLocalScale(Vector3 s) { localScale_ = s; TouchKeepingPosition(); }
   Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
@@ -102,13 +102,21 @@ class Transform {
   friend class GameObject;
   friend class Scene;
   void Touch() {
-    TouchUnlisted();
+    worldPositionKnown_ = false;
+    TouchKeepingPosition();
+  }
+  // A turn or a rescale moves what lies below, never the transform's own world position.
+  void TouchKeepingPosition() {
+    Count();
     if (!listed_) List();
   }
   void TouchUnlisted() {
+    worldPositionKnown_ = false;
+    Count();
+  }
+  void Count() {
     ++changes_;
     ++touches_;
-    worldPositionKnown_ = false;
     if (!children_.empty()) ForgetWorldPositionBelow();
   }
   // The world position is kept once worked out, like the rotation (a ball's is read several
