@@ -7,6 +7,7 @@
 // Invoke only. RemoveAllListeners removes the run-time listeners only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -26,43 +27,48 @@ class Event {
   // at the copy when the target lies in a template being copied.
   template <class T, class F>
   void Bind(T* target, F&& call) {
-    bound_.push_back({target ? static_cast<Object*>(target)->Id() : ObjectId{},
-                      [c = std::forward<F>(call)](Object* o, Args... a) { c(*static_cast<T*>(o), a...); }});
+    Own(bound_).push_back({target ? static_cast<Object*>(target)->Id() : ObjectId{},
+                           [c = std::forward<F>(call)](Object* o, Args... a) { c(*static_cast<T*>(o), a...); }});
   }
   // Scene-bound listener with no target object.
   void BindStatic(Listener call) {
-    bound_.push_back({ObjectId{}, [c = std::move(call)](Object*, Args... a) { c(a...); }});
+    Own(bound_).push_back({ObjectId{}, [c = std::move(call)](Object*, Args... a) { c(a...); }});
   }
 
   ListenerId AddListener(Listener call) {
     ListenerId id = ++nextId_;
-    runtime_.push_back({id, std::move(call)});
+    Own(runtime_).push_back({id, std::move(call)});
     return id;
   }
   void RemoveListener(ListenerId id) {
-    std::erase_if(runtime_, [id](const RunTime& r) { return r.id == id; });
+    if (runtime_) std::erase_if(Own(runtime_), [id](const RunTime& r) { return r.id == id; });
   }
-  void RemoveAllListeners() { runtime_.clear(); }
+  void RemoveAllListeners() { runtime_.reset(); }
 
-  size_t BoundCount() const { return bound_.size(); }
-  size_t ListenerCount() const { return runtime_.size(); }
+  size_t BoundCount() const { return bound_ ? bound_->size() : 0; }
+  size_t ListenerCount() const { return runtime_ ? runtime_->size() : 0; }
 
   void Invoke(Args... args) {
-    auto bound = bound_;
-    auto runtime = runtime_;
-    for (auto& b : bound) {
-      Object* target = nullptr;
-      if (!b.target.IsNull()) {
-        target = Object::Find(b.target);
-        if (!target) continue;
+    // The snapshot shares the lists; a listener that changes them during the call gets
+    // lists of its own (Own), and this call goes on over the ones it began with.
+    const std::shared_ptr<const std::vector<Bound>> bound = bound_;
+    const std::shared_ptr<const std::vector<RunTime>> runtime = runtime_;
+    if (bound)
+      for (const Bound& b : *bound) {
+        Object* target = nullptr;
+        if (!b.target.IsNull()) {
+          target = Object::Find(b.target);
+          if (!target) continue;
+        }
+        b.call(target, args...);
       }
-      b.call(target, args...);
-    }
-    for (auto& r : runtime) r.call(args...);
+    if (runtime)
+      for (const RunTime& r : *runtime) r.call(args...);
   }
 
   void RemapTargets(const CloneMap& map) {
-    for (auto& b : bound_)
+    if (!bound_) return;
+    for (auto& b : Own(bound_))
       if (Object* copy = map.Find(b.target)) b.target = copy->Id();
   }
 
@@ -75,8 +81,19 @@ class Event {
     ListenerId id;
     Listener call;
   };
-  std::vector<Bound> bound_;
-  std::vector<RunTime> runtime_;
+  // Shared by copies of the event and by the snapshots of running Invokes; a change makes
+  // a list of its own first when another holds it (copy-on-write), so that Invoke copies
+  // no listeners.
+  template <class T>
+  static std::vector<T>& Own(std::shared_ptr<std::vector<T>>& list) {
+    if (!list)
+      list = std::make_shared<std::vector<T>>();
+    else if (list.use_count() > 1)
+      list = std::make_shared<std::vector<T>>(*list);
+    return *list;
+  }
+  std::shared_ptr<std::vector<Bound>> bound_;
+  std::shared_ptr<std::vector<RunTime>> runtime_;
   ListenerId nextId_ = 0;
 };
 

@@ -69,6 +69,12 @@ void PhysicsWorld::Impl::MarkTree(const Transform& t) {
   for (const Transform* child : t.Children()) MarkTree(*child);
 }
 
+bool PhysicsWorld::Impl::AllMarked(const Transform& t) const {
+  for (int32_t i = t.MirrorTag(); i >= 0; i = slots[static_cast<size_t>(i)].nextOnTransform)
+    if (!IsMarked(static_cast<uint32_t>(i))) return false;
+  return true;
+}
+
 void PhysicsWorld::Impl::Unlink(Slot& s, int32_t index) {
   Transform& t = *s.transform;
   if (t.MirrorTag() == index) {
@@ -271,7 +277,14 @@ inline void PhysicsWorld::Impl::ReadBack(Slot& s) {
   Transform& t = s.collider->GetTransform();
   b2Vec2 p = s.body->GetPosition();
   Vector3 at = t.Position();
-  if (at.x != p.x || at.z != p.y) t.SetPosition({p.x, at.y, p.y});
+  if (at.x != p.x || at.z != p.y) {
+    // A moved ball's slots stay marked and it has nothing below it: listing it for the next
+    // step would only mark again what is marked.
+    if (t.ChildCount() == 0 && AllMarked(t))
+      t.SetPositionUnlisted({p.x, at.y, p.y});
+    else
+      t.SetPosition({p.x, at.y, p.y});
+  }
   s.bodyChain = t.ChainChangeCount();
 }
 

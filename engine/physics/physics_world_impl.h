@@ -122,6 +122,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
 
   void Register(Collider& c);
   void MarkTree(const Transform& t);
+  bool AllMarked(const Transform& t) const;  // every slot on t itself
   void Unlink(detail::Slot& s, int32_t index);
   void Unregister(Collider& c);
   void RemovePending();
@@ -142,6 +143,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     ++shapeEpoch;
   }
   void Unmark(uint32_t index) { visit[index / 64] &= ~(uint64_t{1} << (index % 64)); }
+  bool IsMarked(uint32_t index) const { return (visit[index / 64] >> (index % 64)) & 1; }
 
   detail::Slot* SlotOf(b2Fixture* f) { return &slots[f->GetUserData().pointer]; }
 

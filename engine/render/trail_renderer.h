@@ -34,6 +34,7 @@ class TrailRenderer : public Cloneable<TrailRenderer, Drawable> {
 
   void OnEnable() override { Clear(); }
   void Update() override;
+  bool UpdatesOnlyWhenDrawn() const override { return true; }
 
  private:
   std::deque<Point> points_;

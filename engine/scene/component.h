@@ -65,6 +65,9 @@ class Component : public Object {
   // False when the type keeps the empty Update above: the scene's update pass then never
   // calls it. Cloneable answers from the type itself.
   virtual bool HasUpdate() const { return true; }
+  // True for a type whose Update only feeds the picture: a scene that draws no frames
+  // leaves it out of the update pass until it draws again.
+  virtual bool UpdatesOnlyWhenDrawn() const { return false; }
   // After a template tree was copied: point references into the template at the copies.
   virtual void RemapReferences(const CloneMap&) {}
 

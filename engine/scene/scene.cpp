@@ -206,7 +206,7 @@ void Scene::Unlist(Component& c) {
 
 void Scene::ListForUpdate(Component& c) {
   const GameObject& g = *c.owner_;
-  if (g.isTemplate_ || c.updateSlot_ != static_cast<size_t>(-1) || c.updatesStopped_ || !c.HasUpdate()) return;
+  if (g.isTemplate_ || c.updateSlot_ != static_cast<size_t>(-1) || !Updates(c)) return;
   // Appending keeps the pass order while the object is the newest one listed; otherwise
   // the list is rebuilt before the next pass.
   const Component* last = nullptr;
@@ -227,7 +227,7 @@ void Scene::RebuildUpdateList() {
   for (GameObject* g : objects_) {
     if (!g) continue;
     for (auto& c : g->components_)
-      if (!c->updatesStopped_ && c->HasUpdate()) {
+      if (Updates(*c)) {
         c->updateSlot_ = updateList_.size();
         updateList_.push_back(c.get());
       }

@@ -100,7 +100,10 @@ class Scene {
   // Whether this scene's frames are drawn at all: work that only feeds the picture (trail
   // points) is skipped when not. The engine says so from whether it has a renderer.
   bool DrawsFrames() const { return drawsFrames_; }
-  void SetDrawsFrames(bool draws) { drawsFrames_ = draws; }
+  void SetDrawsFrames(bool draws) {
+    if (draws != drawsFrames_) updateListStale_ = true;  // the picture's updates join or leave
+    drawsFrames_ = draws;
+  }
 
   // --- Clock, input, routines -----------------------------------------------------------
   const Time& GetTime() const { return time_; }
@@ -138,6 +141,9 @@ class Scene {
   // pass calls them (objects in creation order, each object's components in order).
   void ListForUpdate(Component& c);
   void Unlist(Component& c);  // out of the update list; the hole is squeezed out later
+  bool Updates(const Component& c) const {
+    return !c.updatesStopped_ && c.HasUpdate() && (drawsFrames_ || !c.UpdatesOnlyWhenDrawn());
+  }
   void RebuildUpdateList();
 
   Time time_;

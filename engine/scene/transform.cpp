@@ -22,7 +22,7 @@ void Transform::DetachFromParent() {
 }
 
 void Transform::ForgetWorldRotationBelow() {
-  worldRotationKnown_ = false;
+  worldRotationKnown_ = worldForwardKnown_ = false;
   for (Transform* child : children_) child->ForgetWorldRotation();
 }
 
@@ -101,6 +101,11 @@ void Transform::SetPosition(Vector3 world) {
   Touch();
 }
 
+void Transform::SetPositionUnlisted(Vector3 world) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  TouchUnlisted();
+}
+
 Quaternion Transform::Rotation() const {
   if (!worldRotationKnown_) {
     worldRotation_ = parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
@@ -112,7 +117,7 @@ Quaternion Transform::Rotation() const {
 void Transform::SetRotation(Quaternion world) {
   localRotation_ = parent_ ? (parent_->Rotation().Inverse() * world).Normalized() : world;
   ForgetWorldRotation();
-  Touch();
+  TouchKeepingPosition();
 }
 
 Vector3 Transform::LossyScale() const {

@@ -38,16 +38,19 @@ class Transform {
   void SetLocalRotation(Quaternion q) {
     localRotation_ = q;
     ForgetWorldRotation();
-    Touch();
+    TouchKeepingPosition();
   }
   Vector3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; Touch(); }
+  void SetLocalScale(Vector3 s) { localScale_ = s; TouchKeepingPosition(); }
   Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
   // World placement.
   Vector3 Position() const;
   void SetPosition(Vector3 world);
+  // SetPosition for the one system that mirrors transforms, when it moves one itself and
+  // already looks at it every step: the change is counted but not listed for it.
+  void SetPositionUnlisted(Vector3 world);
   Quaternion Rotation() const;
   void SetRotation(Quaternion world);
   // Product of the scales up the chain (exact while no rotated parent scales unevenly).
@@ -55,7 +58,14 @@ class Transform {
   Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
   void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
 
-  Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
+  // Kept with the world rotation: every flying ball asks for its heading every tick.
+  Vector3 Forward() const {
+    if (!worldForwardKnown_) {
+      worldForward_ = Rotation() * Vector3::Forward();
+      worldForwardKnown_ = true;
+    }
+    return worldForward_;
+  }
   Vector3 Right() const { return Rotation() * Vector3::Right(); }
   Vector3 Up() const { return Rotation() * Vector3::Up(); }
 
@@ -92,11 +102,22 @@ class Transform {
   friend class GameObject;
   friend class Scene;
   void Touch() {
+    worldPositionKnown_ = false;
+    TouchKeepingPosition();
+  }
+  // A turn or a rescale moves what lies below, never the transform's own world position.
+  void TouchKeepingPosition() {
+    Count();
+    if (!listed_) List();
+  }
+  void TouchUnlisted() {
+    worldPositionKnown_ = false;
+    Count();
+  }
+  void Count() {
     ++changes_;
     ++touches_;
-    worldPositionKnown_ = false;
     if (!children_.empty()) ForgetWorldPositionBelow();
-    if (!listed_) List();
   }
   // The world position is kept once worked out, like the rotation (a ball's is read several
   // times a tick), and forgotten here and below at every change of a placement or parent,
@@ -121,6 +142,8 @@ class Transform {
   Vector3 localScale_ = Vector3::One();
   mutable Quaternion worldRotation_;
   mutable bool worldRotationKnown_ = false;
+  mutable Vector3 worldForward_;
+  mutable bool worldForwardKnown_ = false;  // only while the world rotation is kept
   mutable Vector3 worldPosition_;
   mutable bool worldPositionKnown_ = false;
   uint64_t changes_ = 0;

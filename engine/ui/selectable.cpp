@@ -30,7 +30,7 @@ void Selectable::RefreshTint() {
 
 UiImage* Selectable::TargetImage() const {
   if (targetGraphic.IsSet()) return targetGraphic.Get();
-  return GetComponent<UiImage>();
+  return ownImage_.Get(*this);
 }
 
 }  // namespace bv

@@ -10,7 +10,7 @@
 #include "engine/core/color.h"
 #include "engine/core/object_ref.h"
 #include "engine/input/input.h"
-#include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
 #include "engine/ui/rect.h"
 #include "engine/ui/ui_image.h"
 
@@ -54,6 +54,8 @@ class Selectable : public Component {
 
   bool interactable_ = true;
   bool pressed_ = false;
+  // The HUD sets its buttons' interactable state every frame, and each setting tints.
+  mutable SiblingComponent<UiImage> ownImage_;
 };
 
 }  // namespace bv

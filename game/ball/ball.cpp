@@ -65,7 +65,7 @@ void Ball::Update() {
   }
 
   // 2. The one-time turn of a ball flying faster than its limit.
-  if (body && body->Velocity().Magnitude() > 6 * Speed && !Drived) {
+  if (!Drived && body && body->Velocity().Magnitude() > 6 * Speed) {
     float x = t.Forward().x;
     // A heading with no sideways part has no side to turn to; such a ball keeps its heading.
     if (x != 0) t.RotateLocal(Vector3::Up(), 45.0f * x / std::fabs(x));

@@ -47,5 +47,22 @@ TEST(Event, InvokeWalksASnapshotSoListenersMayChangeTheEvent) {
   EXPECT_EQ(first, 2);
 }
 
+// Copies of a component copy its events: each copy's listeners are its own from then on.
+TEST(Event, ACopyAndItsOriginalChangeApart) {
+  Event<> e;
+  int a = 0, b = 0;
+  ListenerId id = e.AddListener([&] { ++a; });
+  Event<> copy = e;
+  copy.AddListener([&] { ++b; });
+  e.RemoveListener(id);
+  e.Invoke();
+  EXPECT_EQ(a + b, 0);
+  copy.Invoke();
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 1);
+  EXPECT_EQ(e.ListenerCount(), 0u);
+  EXPECT_EQ(copy.ListenerCount(), 2u);
+}
+
 }  // namespace
 }  // namespace bv

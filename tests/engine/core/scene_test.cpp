@@ -180,6 +180,38 @@ TEST_F(SceneTest, AComponentThatStopsUpdatesStaysOutOfThePassButItsCopiesDoNot) 
   EXPECT_EQ(journal, (std::vector<std::string>{"a:Update", "a2:Update", "c:Update", "copy:Update"}));
 }
 
+// Its Update only feeds the picture, as a trail's does.
+class Picture : public Cloneable<Picture, Recorder> {
+ public:
+  bool UpdatesOnlyWhenDrawn() const override { return true; }
+};
+
+TEST_F(SceneTest, UpdatesThatOnlyFeedThePictureLeaveThePassWhileNothingIsDrawnAndComeBackInOrder) {
+  auto picture = [&](const std::string& tag) {
+    Picture& p = scene.CreateObject(tag).AddComponent<Picture>();
+    p.journal = &journal;
+    p.tag = tag;
+  };
+  Spawn("a");
+  picture("p");
+  Spawn("c");
+  Tick(scene);
+  journal.clear();
+  Tick(scene);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:Update", "p:Update", "c:Update"}));
+  scene.SetDrawsFrames(false);
+  picture("q");  // made while nothing is drawn
+  Spawn("d");
+  Tick(scene);
+  journal.clear();
+  Tick(scene);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:Update", "c:Update", "d:Update"}));
+  scene.SetDrawsFrames(true);
+  journal.clear();
+  Tick(scene);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:Update", "p:Update", "c:Update", "q:Update", "d:Update"}));
+}
+
 // The update pass skips types that keep Component's empty Update.
 class Still : public Cloneable<Still, Behaviour> {};
 class Louder : public Cloneable<Louder, Recorder> {};
@@ -350,7 +382,7 @@ TEST_F(SceneTest, WorldPlacementFollowsParentsScaleAndRotation) {
 
 // A world rotation, once asked for, is kept: every change above or at a transform must
 // show in it at once, to the bit, as if it were worked out afresh.
-// World rotations and positions are kept once worked out; each must be, to the bit, what
+// World rotations, headings and positions are kept once worked out; each must be, to the bit, what
 // the chain gives afresh after any change at or above it.
 TEST_F(SceneTest, AWorldRotationAndPositionFollowEveryChangeAboveThem) {
   Transform& grand = scene.CreateObject("grand").GetTransform();
@@ -402,10 +434,13 @@ TEST_F(SceneTest, AWorldRotationAndPositionFollowEveryChangeAboveThem) {
   };
   for (const auto& [what, change] : changes) {
     SCOPED_TRACE(what);
-    child.Rotation();  // kept from here
+    child.Forward();  // kept from here
+    parent.Forward();
     child.Position();
     parent.Position();
     change();
+    EXPECT_EQ(child.Forward(), afresh(child) * Vector3::Forward());
+    EXPECT_EQ(parent.Forward(), afresh(parent) * Vector3::Forward());
     EXPECT_EQ(child.Rotation(), afresh(child));
     EXPECT_EQ(parent.Rotation(), afresh(parent));
     EXPECT_EQ(child.Position(), positionAfresh(child));

@@ -146,6 +146,17 @@ TEST_F(BodyTest, PositionSetByCodeTeleportsTheBall) {
   EXPECT_NEAR(p.z, 5, 1e-4f);
 }
 
+TEST_F(BodyTest, ABoxCarriedByAFlyingBallMovesWithIt) {
+  GameObject& mover = Ball({0, 0.5f, 0}, 0.25f, Vector3::Right(), 6);
+  Box("Shield", {0, 0, 2}, {0.5f, 1, 0.5f}, &mover.GetTransform());
+  GameObject& target = Ball({3, 0.5f, 2}, 0.25f, Vector3::Right(), 0);
+  auto& log = target.AddComponent<ContactLog>();
+  Ticks(20);  // the shield's face is 1 short of the target's
+  EXPECT_EQ(log.Sequence(), "");
+  Ticks(20);
+  EXPECT_EQ(log.Sequence().substr(0, 1), "B") << "the shield's body follows the ball the step moved";
+}
+
 TEST_F(BodyTest, SleepingBallHoldsStillUntilWokenOrGivenAVelocity) {
   GameObject& g = Ball({0, 0.5f, 0}, 0.25f, Vector3::Right(), 6);
   g.GetComponent<HeadingBall>()->SetEnabled(false);  // velocity by hand here

@@ -155,6 +155,12 @@ TEST_F(ClickTest, ThePressedTintShowsWhileHeldAndLeavesTheColourAlone) {
 
   a->SetInteractable(false);
   EXPECT_EQ(image.tint, a->disabledTint);
+
+  a->SetInteractable(true);
+  GameObject& copy = scene.Instantiate(a->GetGameObject());
+  copy.GetComponent<Button>()->SetInteractable(false);
+  EXPECT_EQ(copy.GetComponent<UiImage>()->tint, a->disabledTint);
+  EXPECT_EQ(image.tint, Color::White()) << "a copied button tints its own image";
 }
 
 TEST_F(ClickTest, SceneBoundListenersRunBeforeRunTimeOnesOnAClick) {
