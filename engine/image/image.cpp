@@ -113,17 +113,11 @@ std::string Corrupt(int rc) {
 
 }  // namespace
 
-ImageLoadResult DecodePng(std::span<const uint8_t> bytes, std::string_view nameForErrors, int maxSide) {
-  maxSide = std::min(maxSide, kMaxImageSide);
-  if (std::optional<std::string> bad = CheckHeader(bytes, maxSide)) return Refuse(nameForErrors, *bad);
-  if (std::optional<Image> plain = DecodePlainPng(bytes, maxSide)) return {std::move(*plain), ""};
-  return DecodePngWithLibrary(bytes, nameForErrors, maxSide);
-}
+namespace {
 
-ImageLoadResult DecodePngWithLibrary(std::span<const uint8_t> bytes, std::string_view nameForErrors, int maxSide) {
-  maxSide = std::min(maxSide, kMaxImageSide);
-  if (std::optional<std::string> bad = CheckHeader(bytes, maxSide)) return Refuse(nameForErrors, *bad);
-
+// libspng's decode of bytes whose header CheckHeader has passed.
+ImageLoadResult DecodeCheckedWithLibrary(std::span<const uint8_t> bytes, std::string_view nameForErrors,
+                                         int maxSide) {
   Context ctx(spng_ctx_new(0), spng_ctx_free);
   if (!ctx) return Refuse(nameForErrors, "out of memory for the PNG decoder");
   spng_set_image_limits(ctx.get(), uint32_t(maxSide), uint32_t(maxSide));
@@ -140,6 +134,21 @@ ImageLoadResult DecodePngWithLibrary(std::span<const uint8_t> bytes, std::string
   rc = spng_decode_image(ctx.get(), rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
   if (rc != 0) return Refuse(nameForErrors, Corrupt(rc));
   return {Image::FromRgba8(int(ihdr.width), int(ihdr.height), std::move(rgba)), ""};
+}
+
+}  // namespace
+
+ImageLoadResult DecodePng(std::span<const uint8_t> bytes, std::string_view nameForErrors, int maxSide) {
+  maxSide = std::min(maxSide, kMaxImageSide);
+  if (std::optional<std::string> bad = CheckHeader(bytes, maxSide)) return Refuse(nameForErrors, *bad);
+  if (std::optional<Image> plain = DecodePlainPng(bytes, maxSide)) return {std::move(*plain), ""};
+  return DecodeCheckedWithLibrary(bytes, nameForErrors, maxSide);
+}
+
+ImageLoadResult DecodePngWithLibrary(std::span<const uint8_t> bytes, std::string_view nameForErrors, int maxSide) {
+  maxSide = std::min(maxSide, kMaxImageSide);
+  if (std::optional<std::string> bad = CheckHeader(bytes, maxSide)) return Refuse(nameForErrors, *bad);
+  return DecodeCheckedWithLibrary(bytes, nameForErrors, maxSide);
 }
 
 namespace {
